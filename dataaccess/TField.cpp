@@ -1,0 +1,70 @@
+// Field conversions, and saving a BLOB with QSaveFile so that the target is
+// replaced atomically (write to a temporary file, flush, rename).
+#include "dataaccess/TField.h"
+
+#include "dataaccess/DecimalText.h"
+#include "dataaccess/FDErrors.h"
+#include "rtl/Exception.h"
+#include "rtl/StrToInt.h"
+
+#include <QSaveFile>
+#include <QString>
+
+namespace fd {
+
+namespace {
+const rtl::Bytes noBytes;
+
+std::string reasonOf(const QSaveFile& file) { return file.errorString().toStdString(); }
+} // namespace
+
+std::int32_t TField::asInteger() const {
+    if (value_.isNull)
+        return 0;
+    switch (kind_) {
+    case FieldKind::Number:
+        return decimalTextToInt32(value_.text);
+    case FieldKind::Text:
+        return rtl::strToInt(value_.text);
+    case FieldKind::Blob:
+        break;
+    }
+    throw compError(compFieldNotBlob, "フィールド [" + name_ + "] は整数として読めません。");
+}
+
+std::string TField::asString() const {
+    if (value_.isNull)
+        return {};
+    if (kind_ == FieldKind::Blob)
+        return std::string(reinterpret_cast<const char*>(value_.bytes.data()), value_.bytes.size());
+    return value_.text;
+}
+
+const rtl::Bytes& TField::asBytes() const {
+    if (kind_ != FieldKind::Blob)
+        throw compError(compFieldNotBlob, "フィールド [" + name_ + "] は BLOB ではありません。");
+    return value_.isNull ? noBytes : value_.bytes;
+}
+
+void TField::saveToFile(const std::string& path) const {
+    const rtl::Bytes& bytes = asBytes();
+    QSaveFile file(QString::fromStdString(path));
+    if (path.empty() || !file.open(QIODevice::WriteOnly))
+        throw rtl::EFCreateError("ファイル \"" + path + "\" を作成できません。" +
+                                 (path.empty() ? std::string("No such file or directory")
+                                               : reasonOf(file)));
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(data + written, qint64(bytes.size() - written));
+        if (n <= 0)
+            throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" + reasonOf(file));
+        written += std::size_t(n);
+    }
+    // commit() flushes, syncs and renames; on failure the temporary file is
+    // removed and the target stays untouched.
+    if (!file.commit())
+        throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" + reasonOf(file));
+}
+
+} // namespace fd

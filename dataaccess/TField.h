@@ -1,0 +1,46 @@
+// A column of the query's current row. A BLOB field holds the bytes read
+// during the fetch, once; reading them hands out a reference.
+#pragma once
+
+#include "dataaccess/PhysIntf.h"
+
+#include <cstdint>
+#include <string>
+
+namespace fd {
+
+class TField {
+public:
+    TField(std::string name, FieldKind kind) : name_(std::move(name)), kind_(kind) {}
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    // As the server reports it (upper case for unquoted names).
+    const std::string& name() const noexcept { return name_; }
+    FieldKind kind() const noexcept { return kind_; }
+    bool isNull() const noexcept { return value_.isNull; }
+
+    // NULL gives 0. A decimal-number field is rounded to the nearest whole
+    // number and cut to its low 32 bits; a text field must hold an integer
+    // (rtl::EConvertError otherwise); a BLOB field raises EFDException.
+    std::int32_t asInteger() const;
+    // NULL gives ""; a BLOB field gives its bytes as they are.
+    std::string asString() const;
+    // The BLOB's bytes (none for NULL). Raises EFDException on other fields.
+    const rtl::Bytes& asBytes() const;
+    // Writes the bytes (NULL: none) to a temporary file beside `path` and
+    // puts it in place of `path` only when all of it is written and flushed,
+    // so a failure leaves an existing file as it was. Failure to create:
+    // rtl::EFCreateError; failure while writing or replacing: rtl::EWriteError.
+    void saveToFile(const std::string& path) const;
+
+private:
+    friend class TFDQuery;
+    void setValue(PhysValue&& value) noexcept { value_ = std::move(value); }
+
+    std::string name_;
+    FieldKind kind_;
+    PhysValue value_;
+};
+
+} // namespace fd
