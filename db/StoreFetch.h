@@ -1,0 +1,29 @@
+// Store and Fetch: the two operations behind both workflows, written once
+// with the boxes as arguments. Both always leave the query closed.
+#pragma once
+
+#include <functional>
+
+class QLineEdit;
+
+namespace fd {
+class TFDQuery;
+class TField;
+} // namespace fd
+
+namespace db {
+
+// What a workflow does with the fetched row's BLOB field.
+using BlobUse = std::function<void(const fd::TField& tsblob)>;
+
+// Stores the file named in `pathBox` under the key in `keyBox` and shows
+// "登録しました". The key conversion and the file read come before anything
+// is sent: a bad key (EConvertError) or an unreadable file (EFOpenError)
+// fails without opening the connection.
+void store(fd::TFDQuery& query, const QLineEdit& keyBox, const QLineEdit& pathBox);
+
+// Fetches the row for the key in `keyBox`. On a hit, rewrites the box with
+// the row's key and hands the tsblob field to `use`; on a miss does nothing.
+void fetch(fd::TFDQuery& query, QLineEdit& keyBox, const BlobUse& use);
+
+} // namespace db

@@ -1,0 +1,16 @@
+// Create Table and Drop Table: fixed data-definition statements that refuse
+// to run while the connection is closed and report server errors in the
+// simple message box.
+#pragma once
+
+namespace fd {
+class TFDConnection;
+class TFDQuery;
+} // namespace fd
+
+namespace db {
+
+void createTable(fd::TFDConnection& connection, fd::TFDQuery& query);
+void dropTable(fd::TFDConnection& connection, fd::TFDQuery& query);
+
+} // namespace db
