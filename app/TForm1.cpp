@@ -167,6 +167,27 @@ void TForm1::createControls(const app::Settings& settings) {
     panel5Docking->dock(Panel2, Dock::Left);
     panel5Docking->dock(Panel3, Dock::Client);
 
+    const std::pair<QObject*, const char*> names[] = {
+        {GroupBox1, "GroupBox1"},       {LabeledEdit1, "LabeledEdit1"},
+        {LabeledEdit2, "LabeledEdit2"}, {LabeledEdit3, "LabeledEdit3"},
+        {LabeledEdit4, "LabeledEdit4"}, {LabeledEdit5, "LabeledEdit5"},
+        {LabeledEdit6, "LabeledEdit6"}, {Panel1, "Panel1"},
+        {LabeledEdit7, "LabeledEdit7"}, {SpeedButton4, "SpeedButton4"},
+        {SpeedButton5, "SpeedButton5"}, {SpeedButton6, "SpeedButton6"},
+        {SpeedButton7, "SpeedButton7"}, {Edit_Files, "Edit_Files"},
+        {Edit_TS_NO, "Edit_TS_NO"},     {Panel4, "Panel4"},
+        {SpeedButton1, "SpeedButton1"}, {Label1, "Label1"},
+        {SpeedButton2, "SpeedButton2"}, {SpeedButton3, "SpeedButton3"},
+        {SpeedButton8, "SpeedButton8"}, {Panel5, "Panel5"},
+        {Panel3, "Panel3"},             {Image2, "Image2"},
+        {Panel2, "Panel2"},             {Image1, "Image1"},
+        {Panel6, "Panel6"},             {SpeedButton9, "SpeedButton9"},
+        {Edit_Files_PDF, "Edit_Files_PDF"}, {Edit_TS_NO_2, "Edit_TS_NO_2"},
+        {SpeedButton10, "SpeedButton10"}, {SpeedButton11, "SpeedButton11"},
+        {SpeedButton12, "SpeedButton12"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
+
     const QWidget* tabOrder[] = {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4,
                                  LabeledEdit5, LabeledEdit6, LabeledEdit7, Edit_Files,
                                  Edit_TS_NO,   Edit_Files_PDF, Edit_TS_NO_2};
