@@ -1,0 +1,57 @@
+#include "tests/support/StandinFixture.h"
+
+#include "standin/Admin.h"
+
+#include <QtGlobal>
+
+#include <dlfcn.h>
+
+namespace testsupport {
+
+namespace {
+
+void* hook(const char* name) {
+    void* library = ::dlopen(StandinFixture::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    void* symbol = ::dlsym(library, name);
+    ::dlclose(library);
+    return symbol;
+}
+
+template <typename Result> Result callCounter(const char* name) {
+    auto* counter = reinterpret_cast<Result (*)()>(hook(name));
+    return counter ? counter() : Result{};
+}
+
+} // namespace
+
+StandinFixture::StandinFixture() : previousHome_(qgetenv("SELVANE_STANDIN_HOME")) {
+    qputenv("SELVANE_STANDIN_HOME", home_.path().toUtf8());
+    const std::string home = home_.path().toStdString();
+    standin::createService(home, service);
+    standin::addAccount(home, service, user, password);
+}
+
+StandinFixture::~StandinFixture() {
+    qputenv("SELVANE_STANDIN_HOME", previousHome_);
+}
+
+std::string StandinFixture::libraryPath() {
+    return qEnvironmentVariable("SELVANE_STANDIN_LIB").toStdString();
+}
+
+unsigned long StandinFixture::executeCount() {
+    return callCounter<unsigned long>("SelvaneStandin_ExecuteCount");
+}
+
+unsigned long StandinFixture::sessionsBegun() {
+    return callCounter<unsigned long>("SelvaneStandin_SessionsBegun");
+}
+
+void StandinFixture::loseSessions() {
+    if (auto* lose = reinterpret_cast<void (*)()>(hook("SelvaneStandin_LoseSessions")))
+        lose();
+}
+
+} // namespace testsupport
