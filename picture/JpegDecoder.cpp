@@ -1,0 +1,117 @@
+// JPEG through libjpeg-turbo, scanlines decoded straight into the QImage in
+// its 32-bit pixel order. libjpeg reports errors by longjmp, so each setjmp
+// sits in a tiny function holding no C++ object with a destructor.
+#include "picture/Decoders.h"
+
+#include "rtl/Exception.h"
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <bit>
+
+namespace picture::detail {
+
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager; // first, so the library's pointer is ours too
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    cinfo->err->format_message(cinfo, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Corrupt-data warnings are let through, as viewers usually show such
+// pictures; data that ends early is a damaged file, not a grey picture.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        jpegErrorExit(cinfo);
+}
+
+// Owns the decompressor; jpeg_destroy_decompress is safe once created.
+class JpegDecompressor {
+public:
+    JpegDecompressor() {
+        cinfo_.err = jpeg_std_error(&errors_.manager);
+        errors_.manager.error_exit = jpegErrorExit;
+        errors_.manager.emit_message = jpegEmitMessage;
+        errors_.message[0] = '\0';
+    }
+    ~JpegDecompressor() {
+        if (created_)
+            jpeg_destroy_decompress(&cinfo_);
+    }
+    JpegDecompressor(const JpegDecompressor&) = delete;
+    JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+
+    j_decompress_ptr cinfo() noexcept { return &cinfo_; }
+    JpegErrors* errors() noexcept { return &errors_; }
+    void markCreated() noexcept { created_ = true; }
+
+private:
+    jpeg_decompress_struct cinfo_{};
+    JpegErrors errors_{};
+    bool created_ = false;
+};
+
+bool createJpeg(j_decompress_ptr cinfo, JpegErrors* errors) {
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_create_decompress(cinfo);
+    return true;
+}
+
+bool readJpegHeader(j_decompress_ptr cinfo, JpegErrors* errors, const unsigned char* data,
+                    unsigned long size) {
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_mem_src(cinfo, data, size);
+    jpeg_read_header(cinfo, TRUE);
+    // QImage's 32-bit pixel in memory: B G R x on little-endian machines.
+    cinfo->out_color_space =
+        std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    return true;
+}
+
+bool readJpegRows(j_decompress_ptr cinfo, JpegErrors* errors, unsigned char* bits,
+                  std::ptrdiff_t stride) {
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_start_decompress(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = bits + std::ptrdiff_t(cinfo->output_scanline) * stride;
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+} // namespace
+
+QImage decodeJpeg(Content content) {
+    JpegDecompressor jpeg;
+    if (!createJpeg(jpeg.cinfo(), jpeg.errors()))
+        throw rtl::EInvalidGraphic(jpeg.errors()->message);
+    jpeg.markCreated();
+    if (!readJpegHeader(jpeg.cinfo(), jpeg.errors(),
+                        reinterpret_cast<const unsigned char*>(content.data()),
+                        static_cast<unsigned long>(content.size())))
+        throw rtl::EInvalidGraphic(jpeg.errors()->message);
+    checkSize(jpeg.cinfo()->image_width, jpeg.cinfo()->image_height, "JPEG image is too large");
+    QImage image(int(jpeg.cinfo()->image_width), int(jpeg.cinfo()->image_height),
+                 QImage::Format_RGB32);
+    if (image.isNull())
+        throw rtl::EInvalidGraphic("Out of memory");
+    if (!readJpegRows(jpeg.cinfo(), jpeg.errors(), image.bits(), image.bytesPerLine()))
+        throw rtl::EInvalidGraphic(jpeg.errors()->message);
+    return image;
+}
+
+} // namespace picture::detail

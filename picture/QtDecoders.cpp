@@ -1,0 +1,100 @@
+// Bitmaps and icons through Qt's own readers. Qt's readers fill a short file
+// with whatever they reach, so the headers are checked here first: the size
+// before any allocation, and that uncompressed pixel rows are all present.
+#include "picture/Decoders.h"
+
+#include "picture/ByteReader.h"
+#include "rtl/Exception.h"
+
+#include <QByteArray>
+
+namespace picture::detail {
+
+namespace {
+
+using bytes::i32;
+using bytes::u16;
+using bytes::u32;
+
+constexpr const char* badBitmap = "ビットマップ画像が無効です";
+constexpr const char* badIcon = "アイコン画像が無効です";
+
+// Qt reads from the caller's bytes without copying them.
+QImage readWithQt(Content content, const char* format) {
+    QImage image;
+    image.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(content.data()),
+                                               qsizetype(content.size())),
+                       format);
+    return image;
+}
+
+// File header (14 bytes) then an information header of 12 (OS/2 core) or at
+// least 40 bytes. Compression 0 (none) and 3/6 (bit fields) store rows whose
+// total size is known, so a file cut short is refused here.
+void checkBitmapHeader(Content c) {
+    if (c.size() < 14 + 4)
+        throw rtl::EInvalidGraphic(badBitmap);
+    const std::uint32_t infoSize = u32(c, 14);
+    long long width = 0, height = 0;
+    unsigned bitCount = 0, compression = 0;
+    if (infoSize == 12 && c.size() >= 26) {
+        width = u16(c, 18);
+        height = u16(c, 20);
+        bitCount = u16(c, 24);
+    } else if (infoSize >= 40 && c.size() >= 14 + 40) {
+        width = i32(c, 18);
+        height = i32(c, 22); // negative: rows stored top-down
+        bitCount = u16(c, 28);
+        compression = u32(c, 30);
+    } else {
+        throw rtl::EInvalidGraphic(badBitmap);
+    }
+    if (height < 0)
+        height = -height;
+    checkSize(width, height, badBitmap);
+    if (compression == 0 || compression == 3 || compression == 6) {
+        if (bitCount == 0 || bitCount > 32)
+            throw rtl::EInvalidGraphic(badBitmap);
+        const long long stride = (width * bitCount + 31) / 32 * 4;
+        const long long offset = u32(c, 10);
+        if (offset + stride * height > static_cast<long long>(c.size()))
+            throw rtl::EInvalidGraphic(badBitmap);
+    }
+}
+
+// Icon directory: reserved 0, type, count, then 16 bytes per entry whose
+// image data (size at +8, offset at +12) lies within the file.
+void checkIconHeader(Content c) {
+    const std::size_t count = u16(c, 4);
+    if (count == 0 || c.size() < 6 + 16 * count)
+        throw rtl::EInvalidGraphic(badIcon);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const unsigned long long size = u32(c, entry + 8), offset = u32(c, entry + 12);
+        if (size == 0 || offset + size > c.size())
+            throw rtl::EInvalidGraphic(badIcon);
+    }
+}
+
+} // namespace
+
+QImage decodeBitmap(Content content) {
+    checkBitmapHeader(content);
+    QImage image = readWithQt(content, "BMP");
+    if (image.isNull())
+        throw rtl::EInvalidGraphic(badBitmap);
+    // Bitmaps are drawn opaque even when their fourth byte holds alpha.
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_RGB32);
+    return image;
+}
+
+QImage decodeIcon(Content content) {
+    checkIconHeader(content);
+    QImage image = readWithQt(content, "ICO");
+    if (image.isNull())
+        throw rtl::EInvalidGraphic(badIcon);
+    return image;
+}
+
+} // namespace picture::detail
