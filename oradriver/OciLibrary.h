@@ -1,0 +1,53 @@
+// The client library loaded at run time: every function the driver calls is
+// resolved by name into one table, loaded once per process and kept loaded
+// until the process ends, so handles never outlive their code.
+#pragma once
+
+#include "ociapi/OciDefs.h"
+
+#include <string>
+
+namespace ora {
+
+// Every client function the driver calls, one entry per call.
+#define SELVANE_OCI_FUNCTIONS(X)                                                                   \
+    X(OCIEnvNlsCreate)                                                                             \
+    X(OCINlsCharSetNameToId)                                                                       \
+    X(OCIHandleAlloc)                                                                              \
+    X(OCIHandleFree)                                                                               \
+    X(OCIDescriptorAlloc)                                                                          \
+    X(OCIDescriptorFree)                                                                           \
+    X(OCIAttrGet)                                                                                  \
+    X(OCIAttrSet)                                                                                  \
+    X(OCIServerAttach)                                                                             \
+    X(OCIServerDetach)                                                                             \
+    X(OCISessionBegin)                                                                             \
+    X(OCISessionEnd)                                                                               \
+    X(OCIStmtPrepare2)                                                                             \
+    X(OCIStmtRelease)                                                                              \
+    X(OCIBindByName)                                                                               \
+    X(OCIDefineByPos)                                                                              \
+    X(OCIStmtExecute)                                                                              \
+    X(OCIStmtFetch2)                                                                               \
+    X(OCIParamGet)                                                                                 \
+    X(OCILobGetLength2)                                                                            \
+    X(OCILobRead2)                                                                                 \
+    X(OCIErrorGet)
+
+struct OciApi {
+#define SELVANE_OCI_MEMBER(name) name##_fn name = nullptr;
+    SELVANE_OCI_FUNCTIONS(SELVANE_OCI_MEMBER)
+#undef SELVANE_OCI_MEMBER
+};
+
+// The process's function table. The first successful call loads `path` and
+// resolves every function; later calls return the same table whatever path
+// they pass. A library that cannot be loaded raises EFDException 314, one
+// lacking a function 316; either way nothing stays loaded, so the next call
+// tries again with the path it is given.
+const OciApi& loadOciLibrary(const std::string& path);
+
+// True once a load has succeeded in this process.
+bool ociLibraryLoaded() noexcept;
+
+} // namespace ora

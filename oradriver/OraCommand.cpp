@@ -1,0 +1,221 @@
+// Statements through the client library. A BLOB parameter is bound as LONG
+// RAW in one piece straight from the caller's buffer; a fetched BLOB is read
+// with one call into a buffer allocated once at its length.
+#include "oradriver/OraCommand.h"
+
+#include "dataaccess/FDErrors.h"
+#include "oradriver/OraConnection.h"
+#include "oradriver/OraErrors.h"
+
+#include <cstring>
+#include <limits>
+
+namespace ora {
+
+namespace {
+// Decimal text of any NUMBER value fits (40 digits, sign, point, exponent).
+constexpr sb4 numberTextSize = 64;
+// Text of dates and other values the client converts by its NLS settings.
+constexpr sb4 otherTextSize = 256;
+} // namespace
+
+OraCommand::OraCommand(OraConnection& connection) : connection_(connection) {}
+
+OraCommand::~OraCommand() = default;
+
+sword OraCommand::call(sword status, const char* action) {
+    return check(connection_.api(), status, connection_.err(), OCI_HTYPE_ERROR, action);
+}
+
+void OraCommand::prepare(const std::string& sql) {
+    const OciApi& api = connection_.api();
+    stmt_.reset();
+    columns_.clear();
+    defines_.clear();
+    OCIStmt* raw = nullptr;
+    call(api.OCIStmtPrepare2(connection_.svc(), &raw, connection_.err(),
+                             reinterpret_cast<const OraText*>(sql.data()),
+                             static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX,
+                             OCI_DEFAULT),
+         "OCIStmtPrepare2 (preparing the statement)");
+    stmt_ = StmtHandle(raw, StmtRelease{&api, connection_.err()});
+    ub2 type = 0;
+    call(api.OCIAttrGet(stmt_.get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE,
+                        connection_.err()),
+         "OCIAttrGet (statement type)");
+    isSelect_ = type == OCI_STMT_SELECT;
+}
+
+void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
+    const std::string placeholder = ":" + value.name;
+    void* data = nullptr;
+    sb4 size = 0;
+    ub2 type = SQLT_INT;
+    slot.indicator = value.isNull ? OCI_IND_NULL : OCI_IND_NOTNULL;
+    if (value.kind == fd::BindKind::Integer) {
+        slot.integer = value.integer;
+        data = &slot.integer;
+        size = sizeof slot.integer;
+    } else {
+        type = SQLT_LBI;
+        const rtl::Bytes* bytes = value.blob;
+        if (value.isNull || !bytes || bytes->empty()) {
+            slot.indicator = OCI_IND_NULL;
+        } else {
+            if (bytes->size() > std::size_t(std::numeric_limits<sb4>::max()))
+                throw driverError(errValueTooLarge,
+                                  "パラメータ [" + value.name + "] の値 (" +
+                                      std::to_string(bytes->size()) +
+                                      " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
+                                  "OCIBindByName");
+            // The client reads the bytes from here during execute: no copy.
+            data = const_cast<std::byte*>(bytes->data());
+            size = static_cast<sb4>(bytes->size());
+        }
+    }
+    OCIBind* handle = nullptr;
+    // alenp stays null: its ub2 would cap the length at 65535 bytes.
+    call(connection_.api().OCIBindByName(stmt_.get(), &handle, connection_.err(),
+                                         reinterpret_cast<const OraText*>(placeholder.data()),
+                                         static_cast<sb4>(placeholder.size()), data, size, type,
+                                         &slot.indicator, nullptr, nullptr, 0, nullptr,
+                                         OCI_DEFAULT),
+         "OCIBindByName (binding a parameter)");
+}
+
+void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
+    binds_ = std::make_unique<BindSlot[]>(binds.size());
+    for (std::size_t i = 0; i < binds.size(); ++i)
+        bind(binds[i], binds_[i]);
+    // A query is executed without rows and fetched afterwards; anything
+    // else runs exactly once.
+    const ub4 iterations = isSelect_ ? 0 : 1;
+    call(connection_.api().OCIStmtExecute(connection_.svc(), stmt_.get(), connection_.err(),
+                                          iterations, 0, nullptr, nullptr,
+                                          autoCommit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT),
+         "OCIStmtExecute (executing the statement)");
+    if (isSelect_)
+        describeAndDefine();
+}
+
+void OraCommand::describeAndDefine() {
+    const OciApi& api = connection_.api();
+    OCIError* err = connection_.err();
+    ub4 count = 0;
+    call(api.OCIAttrGet(stmt_.get(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err),
+         "OCIAttrGet (number of columns)");
+    for (ub4 position = 1; position <= count; ++position) {
+        void* raw = nullptr;
+        call(api.OCIParamGet(stmt_.get(), OCI_HTYPE_STMT, err, &raw, position),
+             "OCIParamGet (describing a column)");
+        const ParamDescriptor param(static_cast<OCIParam*>(raw), {&api});
+        ub2 dataType = 0;
+        ub2 dataSize = 0;
+        OraText* name = nullptr;
+        ub4 nameLength = 0;
+        call(api.OCIAttrGet(param.get(), OCI_DTYPE_PARAM, &dataType, nullptr, OCI_ATTR_DATA_TYPE,
+                            err),
+             "OCIAttrGet (column type)");
+        call(api.OCIAttrGet(param.get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE,
+                            err),
+             "OCIAttrGet (column size)");
+        call(api.OCIAttrGet(param.get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, err),
+             "OCIAttrGet (column name)");
+        fd::PhysColumn column{std::string(reinterpret_cast<const char*>(name), nameLength),
+                              fd::FieldKind::Text};
+
+        auto slot = std::make_unique<DefineSlot>();
+        OCIDefine* define = nullptr;
+        switch (dataType) {
+        case SQLT_BLOB: {
+            column.kind = fd::FieldKind::Blob;
+            void* locator = nullptr;
+            if (api.OCIDescriptorAlloc(connection_.env(), &locator, OCI_DTYPE_LOB, 0, nullptr) !=
+                    OCI_SUCCESS ||
+                !locator)
+                throw driverError(errClientCallFailed,
+                                  "OCIDescriptorAlloc (LOB ロケータ) が失敗しました。",
+                                  "OCIDescriptorAlloc");
+            slot->locator = LobLocator(static_cast<OCILobLocator*>(locator), {&api});
+            slot->locatorAddress = slot->locator.get();
+            call(api.OCIDefineByPos(stmt_.get(), &define, err, position, &slot->locatorAddress,
+                                    sizeof(OCILobLocator*), SQLT_BLOB, &slot->indicator, nullptr,
+                                    nullptr, OCI_DEFAULT),
+                 "OCIDefineByPos (BLOB column)");
+            break;
+        }
+        case SQLT_LNG:
+        case SQLT_LBI:
+        case SQLT_CLOB:
+        case 114: // BFILE
+        case 108: // named type
+        case 116: // result set
+            throw driverError(errUnsupportedColumn,
+                              "列 [" + column.name + "] のデータ型 (" + std::to_string(dataType) +
+                                  ") はサポートされていません。",
+                              "describe");
+        default:
+            if (dataType == SQLT_NUM || dataType == 100 || dataType == 101) {
+                column.kind = fd::FieldKind::Number;
+                slot->textSize = numberTextSize;
+            } else if (dataType == SQLT_CHR || dataType == SQLT_AFC) {
+                // Room for the widest client encoding of each server byte.
+                slot->textSize = sb4(dataSize) * 4 + 1;
+            } else {
+                slot->textSize = std::max<sb4>(sb4(dataSize) * 4 + 1, otherTextSize);
+            }
+            slot->text = std::make_unique<char[]>(std::size_t(slot->textSize));
+            call(api.OCIDefineByPos(stmt_.get(), &define, err, position, slot->text.get(),
+                                    slot->textSize, SQLT_STR, &slot->indicator, &slot->length,
+                                    nullptr, OCI_DEFAULT),
+                 "OCIDefineByPos (column as text)");
+            break;
+        }
+        columns_.push_back(std::move(column));
+        defines_.push_back(std::move(slot));
+    }
+}
+
+rtl::Bytes OraCommand::readBlob(OCILobLocator* locator) {
+    const OciApi& api = connection_.api();
+    oraub8 length = 0;
+    call(api.OCILobGetLength2(connection_.svc(), connection_.err(), locator, &length),
+         "OCILobGetLength2 (length of a BLOB)");
+    if (length == 0)
+        return {};
+    rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(length));
+    oraub8 byteAmount = length;
+    oraub8 charAmount = 0;
+    const sword status = api.OCILobRead2(connection_.svc(), connection_.err(), locator, &byteAmount,
+                                         &charAmount, 1, bytes.data(), length, OCI_ONE_PIECE,
+                                         nullptr, nullptr, 0, SQLCS_IMPLICIT);
+    if (status != OCI_NEED_DATA)
+        call(status, "OCILobRead2 (reading a BLOB)");
+    bytes.truncate(std::size_t(byteAmount));
+    return bytes;
+}
+
+bool OraCommand::fetch(std::vector<fd::PhysValue>& row) {
+    const sword status = connection_.api().OCIStmtFetch2(stmt_.get(), connection_.err(), 1,
+                                                         OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    if (status == OCI_NO_DATA)
+        return false;
+    call(status, "OCIStmtFetch2 (fetching a row)");
+    row.resize(defines_.size());
+    for (std::size_t i = 0; i < defines_.size(); ++i) {
+        const DefineSlot& slot = *defines_[i];
+        fd::PhysValue& value = row[i];
+        value.isNull = slot.indicator == OCI_IND_NULL;
+        value.text.clear();
+        value.bytes = rtl::Bytes();
+        if (value.isNull)
+            continue;
+        if (columns_[i].kind == fd::FieldKind::Blob)
+            value.bytes = readBlob(slot.locatorAddress);
+        else
+            value.text.assign(slot.text.get(), ::strnlen(slot.text.get(), std::size_t(slot.textSize)));
+    }
+    return true;
+}
+
+} // namespace ora

@@ -1,0 +1,57 @@
+// One statement of an Oracle session: prepare, bind by name, execute,
+// describe the select list, define it and fetch row by row with every BLOB
+// read whole. Column positions are 0-based here and 1-based at the client.
+#pragma once
+
+#include "dataaccess/PhysIntf.h"
+#include "oradriver/OciHandles.h"
+
+#include <memory>
+#include <vector>
+
+namespace ora {
+
+class OraConnection;
+
+class OraCommand final : public fd::IPhysCommand {
+public:
+    explicit OraCommand(OraConnection& connection);
+    ~OraCommand() override;
+
+    void prepare(const std::string& sql) override;
+    void execute(std::span<const fd::PhysBind> binds, bool autoCommit) override;
+    bool returnsRows() const override { return isSelect_; }
+    const std::vector<fd::PhysColumn>& columns() const override { return columns_; }
+    bool fetch(std::vector<fd::PhysValue>& row) override;
+
+private:
+    // Storage the client writes into or reads from during execute and fetch;
+    // kept at fixed addresses for as long as the statement lives.
+    struct BindSlot {
+        sb2 indicator = OCI_IND_NULL;
+        sb4 integer = 0;
+    };
+    struct DefineSlot {
+        sb2 indicator = OCI_IND_NULL;
+        ub2 length = 0;
+        std::unique_ptr<char[]> text; // Number and Text columns
+        sb4 textSize = 0;
+        LobLocator locator;           // Blob columns
+        OCILobLocator* locatorAddress = nullptr;
+    };
+
+    void bind(const fd::PhysBind& value, BindSlot& slot);
+    void describeAndDefine();
+    rtl::Bytes readBlob(OCILobLocator* locator);
+    sword call(sword status, const char* action);
+
+    OraConnection& connection_;
+    std::vector<fd::PhysColumn> columns_;
+    std::vector<std::unique_ptr<DefineSlot>> defines_;
+    std::unique_ptr<BindSlot[]> binds_;
+    // Declared last: released first, before the locators its defines use.
+    StmtHandle stmt_;
+    bool isSelect_ = false;
+};
+
+} // namespace ora
