@@ -1,0 +1,20 @@
+// Runs one measured operation in a child process, so each gets its own peak
+// memory figure (the child's maximum resident set, from wait4).
+#pragma once
+
+#include <functional>
+
+namespace bench {
+
+struct Measurement {
+    double seconds = 0;      // wall time of the operation alone
+    double peakMiB = 0;      // the child's peak resident memory
+    double baselineMiB = 0;  // resident memory just before the operation
+    bool ok = false;
+};
+
+// `setUp` runs first (not timed); then `operation` is timed. Both run in a
+// forked child; a throw or a non-zero exit marks the measurement failed.
+Measurement runInChild(const std::function<void()>& setUp, const std::function<void()>& operation);
+
+} // namespace bench

@@ -1,0 +1,213 @@
+// Store and fetch of large files through the program's own path (Store and
+// Fetch over the run-time loaded driver on the stand-in database), side by
+// side with SQLite's C API doing the same work with its default settings.
+//
+//   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536] [--dir DIR]
+#include "ChildRun.h"
+#include "RawSqlite.h"
+
+#include "dataaccess/TFDConnection.h"
+#include "dataaccess/TFDQuery.h"
+#include "dataaccess/TField.h"
+#include "db/Connect.h"
+#include "db/StoreFetch.h"
+#include "db/TestTable.h"
+#include "oradriver/TFDPhysOracleDriverLink.h"
+#include "standin/Admin.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* password = "bench-pw";
+
+// The program's controls and components, in a child process.
+struct Program {
+    int argc = 1;
+    char arg0[8] = "bench";
+    char* argv[2] = {arg0, nullptr};
+    QApplication application{argc, argv};
+    QLineEdit server{"localhost"}, database{"xe"}, user{"system"}, pw{password}, charset{"utf8"},
+        vendorLib{SELVANE_STANDIN_LIBRARY}, port{"1521"}, key, path;
+    QLabel status;
+    fd::TFDConnection connection;
+    ora::TFDPhysOracleDriverLink link;
+    fd::TFDQuery query{connection};
+
+    Program() {
+        widgets::setBoxPresenter([](const widgets::ShownBox&) {});
+        db::connect({server, database, user, pw, charset, vendorLib, port}, connection, link,
+                    status);
+    }
+};
+
+std::unique_ptr<Program> program;
+
+void writeInput(const std::string& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<std::uint64_t> chunk(1 << 17);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull ^ size;
+    for (std::size_t done = 0; done < size;) {
+        for (auto& word : chunk) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        const std::size_t n = std::min(size - done, chunk.size() * sizeof(std::uint64_t));
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(n));
+        done += n;
+    }
+}
+
+bool sameFiles(const std::string& a, const std::string& b) {
+    if (fs::file_size(a) != fs::file_size(b))
+        return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::vector<char> ba(64 << 20), bb(64 << 20);
+    while (fa && fb) {
+        fa.read(ba.data(), std::streamsize(ba.size()));
+        fb.read(bb.data(), std::streamsize(bb.size()));
+        if (fa.gcount() != fb.gcount() ||
+            std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0)
+            return false;
+    }
+    return true;
+}
+
+bench::Measurement oursStore(int key, const std::string& file) {
+    return bench::runInChild([] { program = std::make_unique<Program>(); },
+                             [&] {
+                                 program->key.setText(QString::number(key));
+                                 program->path.setText(QString::fromStdString(file));
+                                 db::store(program->query, program->key, program->path);
+                             });
+}
+
+bench::Measurement oursFetch(int key, const std::string& output) {
+    return bench::runInChild([] { program = std::make_unique<Program>(); },
+                             [&] {
+                                 program->key.setText(QString::number(key));
+                                 bool hit = false;
+                                 db::fetch(program->query, program->key,
+                                           [&](const fd::TField& field) {
+                                               field.saveToFile(output);
+                                               hit = true;
+                                           });
+                                 if (!hit)
+                                     throw std::runtime_error("no row");
+                             });
+}
+
+struct Row {
+    std::vector<double> seconds;
+    double peak = 0;
+    bool ok = true;
+    void add(const bench::Measurement& m) {
+        ok = ok && m.ok;
+        seconds.push_back(m.seconds);
+        peak = std::max(peak, m.peakMiB);
+    }
+    double median() const {
+        std::vector<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+};
+
+void printRow(const char* op, double sizeMiB, const Row& ours, const Row& raw) {
+    const double limit = 1.2 * sizeMiB + 64;
+    std::printf("%8.0f  %-5s  %8.3f %8.3f %6.2f  %9.1f %9.1f  %8.1f %8.1f %6.2f  %8.1f  %s\n",
+                sizeMiB, op, ours.median(), raw.median(), ours.median() / raw.median(),
+                sizeMiB / ours.median(), sizeMiB / raw.median(), ours.peak, raw.peak,
+                ours.peak / raw.peak, limit,
+                !ours.ok || !raw.ok ? "FAILED" : ours.peak <= limit ? "ok" : "over");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes = {1, 64, 512};
+    int roundTripMiB = 0;
+    fs::path dir = fs::temp_directory_path();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--sizes") {
+            sizes.clear();
+            for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
+                sizes.push_back(std::atoi(p));
+        } else if (flag == "--roundtrip-mib") {
+            roundTripMiB = std::atoi(argv[i + 1]);
+        } else if (flag == "--dir") {
+            dir = argv[i + 1];
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fs::path work = dir / ("selvane-bench-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    qputenv("SELVANE_STANDIN_HOME", (work / "standin").string().c_str());
+    standin::createService((work / "standin").string(), "xe");
+    standin::addAccount((work / "standin").string(), "xe", "SYSTEM", password);
+    const std::string rawDb = (work / "raw.sqlite").string();
+    bench::raw::createTable(rawDb);
+    const auto created = bench::runInChild([] { program = std::make_unique<Program>(); },
+                                           [] { db::createTable(program->connection, program->query); });
+    if (!created.ok) {
+        std::fprintf(stderr, "could not prepare the stand-in database\n");
+        return 1;
+    }
+
+    std::printf("Store and fetch: ours (Store/Fetch, driver, stand-in) vs raw SQLite C API\n");
+    std::printf("%8s  %-5s  %8s %8s %6s  %9s %9s  %8s %8s %6s  %8s\n", "MiB", "op", "ours s",
+                "raw s", "ratio", "ours MB/s", "raw MB/s", "ours pk", "raw pk", "ratio",
+                "limit");
+    int key = 1;
+    for (int sizeMiB : sizes) {
+        const std::string input = (work / "input.bin").string();
+        writeInput(input, std::size_t(sizeMiB) << 20);
+        const int reps = sizeMiB <= 1 ? 5 : sizeMiB <= 64 ? 3 : 2;
+        Row oursStoreRow, rawStoreRow, oursFetchRow, rawFetchRow;
+        for (int rep = 0; rep < reps; ++rep, ++key) {
+            const std::string out = (work / "out.bin").string();
+            oursStoreRow.add(oursStore(key, input));
+            rawStoreRow.add(bench::runInChild([] {}, [&] { bench::raw::store(rawDb, key, input); }));
+            oursFetchRow.add(oursFetch(key, out));
+            oursFetchRow.ok = oursFetchRow.ok && sameFiles(input, out);
+            rawFetchRow.add(bench::runInChild([] {}, [&] { bench::raw::fetch(rawDb, key, out); }));
+            rawFetchRow.ok = rawFetchRow.ok && sameFiles(input, out);
+        }
+        printRow("store", sizeMiB, oursStoreRow, rawStoreRow);
+        printRow("fetch", sizeMiB, oursFetchRow, rawFetchRow);
+        std::fflush(stdout);
+    }
+
+    if (roundTripMiB > 0) {
+        const std::string input = (work / "big.bin").string();
+        const std::string out = (work / "big.out").string();
+        writeInput(input, std::size_t(roundTripMiB) << 20);
+        const auto stored = oursStore(key, input);
+        const auto fetched = oursFetch(key, out);
+        const bool same = stored.ok && fetched.ok && sameFiles(input, out);
+        std::printf("Round trip of %d MiB: store %.2f s (peak %.0f MiB), fetch %.2f s (peak %.0f "
+                    "MiB): %s\n",
+                    roundTripMiB, stored.seconds, stored.peakMiB, fetched.seconds,
+                    fetched.peakMiB, same ? "byte for byte" : "FAILED");
+    }
+    fs::remove_all(work);
+    return 0;
+}
