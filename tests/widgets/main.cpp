@@ -17,14 +17,14 @@ void WidgetsTest::wait_cursor_stays_through_back_to_back_operations() {
     widgets::TFDGUIxWaitCursor cursor;
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
-    fd::WaitCursorObserver& signals = cursor;
-    signals.operationStarted();
+    fd::WaitCursorObserver& observer = cursor;
+    observer.operationStarted();
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    signals.operationEnded();
+    observer.operationEnded();
     // Another operation right after the first keeps the same hourglass.
     QVERIFY(cursor.showing());
-    signals.operationStarted();
-    signals.operationEnded();
+    observer.operationStarted();
+    observer.operationEnded();
 
     QElapsedTimer sinceEnd;
     sinceEnd.start();
