@@ -12,6 +12,9 @@ namespace fd {
 class TField {
 public:
     TField(std::string name, FieldKind kind) : name_(std::move(name)), kind_(kind) {}
+    // A field holding `value` (the query fills its fields this way per row).
+    TField(std::string name, FieldKind kind, PhysValue value)
+        : name_(std::move(name)), kind_(kind), value_(std::move(value)) {}
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
