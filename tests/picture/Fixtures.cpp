@@ -1,0 +1,215 @@
+// Builders of the test pictures; see Fixtures.h.
+#include "Fixtures.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <vector>
+
+namespace fixtures {
+
+QByteArray encodeWithQt(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, format == QByteArray("JPG") ? 95 : -1))
+        qFatal("cannot write %s", format);
+    return bytes;
+}
+
+namespace {
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void pngFlush(png_structp) {}
+
+} // namespace
+
+// Test-only: libpng's default error handling aborts, which is what a broken
+// fixture deserves.
+QByteArray interlacedPng(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, pngWrite, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < image.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(image.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+QRgb gifPaletteColour(int index) {
+    static constexpr QRgb palette[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                       qRgb(255, 255, 255)};
+    return palette[index];
+}
+
+namespace {
+
+int gifWrite(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+} // namespace
+
+QByteArray gif(const GifSpec& spec) {
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* file = EGifOpen(&bytes, gifWrite, &error);
+    GifColorType colours[4];
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = gifPaletteColour(i);
+        colours[i] = {GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+    }
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(file, true);
+    EGifPutScreenDesc(file, spec.screenWidth ? spec.screenWidth : spec.width,
+                      spec.screenHeight ? spec.screenHeight : spec.height, 2, spec.background,
+                      map);
+    if (spec.transparent >= 0) {
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = spec.transparent;
+        GifByteType block[4];
+        const size_t length = EGifGCBToExtension(&gcb, block);
+        EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), block);
+    }
+    EGifPutImageDesc(file, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
+                     nullptr);
+    // Lines are written in storage order; for interlaced files that is the
+    // pass order, which only matters for the corner pixel (row 0 comes first).
+    std::vector<GifPixelType> line(std::size_t(spec.width));
+    for (int y = 0; y < spec.height; ++y) {
+        std::fill(line.begin(), line.end(), GifPixelType(spec.stripes ? y % 4 : spec.fill));
+        if (y == 0 && !spec.stripes)
+            line[0] = GifPixelType(spec.corner);
+        EGifPutLine(file, line.data(), spec.width);
+    }
+    EGifCloseFile(file, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+namespace {
+
+void put32(QByteArray& b, quint32 v) {
+    char raw[4];
+    qToLittleEndian(v, raw);
+    b.append(raw, 4);
+}
+void put16(QByteArray& b, quint16 v) {
+    char raw[2];
+    qToLittleEndian(v, raw);
+    b.append(raw, 2);
+}
+void patch32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+} // namespace
+
+QByteArray emfWithRedLeftHalf() {
+    QByteArray b;
+    // Header record: 108 bytes, no description or palette.
+    put32(b, 1);
+    put32(b, 108);
+    for (quint32 v : {0u, 0u, 199u, 99u}) // bounds, device units
+        put32(b, v);
+    for (quint32 v : {0u, 0u, 2000u, 1000u}) // frame, 0.01 mm
+        put32(b, v);
+    put32(b, 0x464D4520); // " EMF"
+    put32(b, 0x10000);
+    put32(b, 0);          // total bytes, patched below
+    put32(b, 5);          // records
+    put16(b, 2);          // handles
+    put16(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    for (quint32 v : {1000u, 1000u, 100u, 100u}) // device pixels, then millimetres
+        put32(b, v);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    while (b.size() < 108)
+        b.append('\0');
+    // CREATEBRUSHINDIRECT #1 solid red; SELECTOBJECT 1; SELECTOBJECT NULL_PEN.
+    for (quint32 v : {39u, 24u, 1u, 0u, 0x0000FFu, 0u})
+        put32(b, v);
+    for (quint32 v : {37u, 12u, 1u})
+        put32(b, v);
+    for (quint32 v : {37u, 12u, 0x80000008u})
+        put32(b, v);
+    // RECTANGLE over the left half of the 200 x 100 device frame.
+    for (quint32 v : {43u, 24u, 0u, 0u, 100u, 100u})
+        put32(b, v);
+    // EOF: no palette entries.
+    for (quint32 v : {14u, 20u, 0u, 16u, 20u})
+        put32(b, v);
+    patch32(b, 48, quint32(b.size()));
+    return b;
+}
+
+QByteArray wmfWithGreenTopHalf() {
+    QByteArray b;
+    put32(b, 0x9AC6CDD7);
+    put16(b, 0);
+    for (quint16 v : {0, 0, 1000, 500}) // bounding box
+        put16(b, v);
+    put16(b, 1000); // units per inch
+    put32(b, 0);
+    quint16 sum = 0;
+    for (qsizetype i = 0; i < 20; i += 2)
+        sum ^= qFromLittleEndian<quint16>(b.constData() + i);
+    put16(b, sum);
+    // Metafile header: type, header words, version, size, objects, max record, 0.
+    for (quint16 v : {1, 9, 0x300})
+        put16(b, v);
+    put32(b, 0);
+    put16(b, 1);
+    put32(b, 7);
+    put16(b, 0);
+    // SETWINDOWORG 0,0; SETWINDOWEXT 1000x500 (params y first).
+    for (quint16 v : {5, 0, 0x020B, 0, 0})
+        put16(b, v);
+    for (quint16 v : {5, 0, 0x020C, 500, 1000})
+        put16(b, v);
+    // CREATEBRUSHINDIRECT solid green, SELECTOBJECT 0.
+    for (quint16 v : {7, 0, 0x02FC, 0, 0xFF00, 0, 0})
+        put16(b, v);
+    for (quint16 v : {4, 0, 0x012D, 0})
+        put16(b, v);
+    // CREATEPENINDIRECT null pen, SELECTOBJECT 1.
+    for (quint16 v : {8, 0, 0x02FA, 5, 0, 0, 0, 0})
+        put16(b, v);
+    for (quint16 v : {4, 0, 0x012D, 1})
+        put16(b, v);
+    // RECTANGLE bottom 250, right 1000, top 0, left 0; EOF.
+    for (quint16 v : {7, 0, 0x041B, 250, 1000, 0, 0})
+        put16(b, v);
+    for (quint16 v : {3, 0, 0})
+        put16(b, v);
+    return b;
+}
+
+QByteArray withFieldHeader(const QByteArray& bytes) {
+    QByteArray b;
+    put16(b, 1);
+    put16(b, 0x0100);
+    put32(b, quint32(bytes.size()));
+    return b + bytes;
+}
+
+} // namespace fixtures
