@@ -15,14 +15,22 @@ using Content = std::span<const std::byte>;
 
 const char* kindName(Kind kind) noexcept {
     switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Png: return "PNG";
-    case Kind::Gif: return "GIF";
-    case Kind::Jpeg: return "JPEG";
-    case Kind::Bitmap: return "bitmap";
-    case Kind::Icon: return "icon";
-    case Kind::Emf: return "enhanced metafile";
-    case Kind::Wmf: return "placeable metafile";
+    case Kind::None:
+        return "none";
+    case Kind::Png:
+        return "PNG";
+    case Kind::Gif:
+        return "GIF";
+    case Kind::Jpeg:
+        return "JPEG";
+    case Kind::Bitmap:
+        return "bitmap";
+    case Kind::Icon:
+        return "icon";
+    case Kind::Emf:
+        return "enhanced metafile";
+    case Kind::Wmf:
+        return "placeable metafile";
     }
     return "?";
 }
@@ -37,7 +45,7 @@ std::span<const std::byte> pictureContent(Content field) noexcept {
 namespace {
 
 bool isPng(Content c) {
-    static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P', 'N', 'G',
+    static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P',  'N',  'G',
                                                               0x0D, 0x0A, 0x1A, 0x0A};
     if (c.size() < signature.size())
         return false;

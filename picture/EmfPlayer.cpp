@@ -21,15 +21,21 @@ using bytes::u32;
 
 constexpr const char* badMetafile = "メタファイルが無効です";
 
-[[noreturn]] void fail() { throw rtl::EInvalidGraphic(badMetafile); }
+[[noreturn]] void fail() {
+    throw rtl::EInvalidGraphic(badMetafile);
+}
 
 QRectF boxAt(Content r, std::size_t at) {
     return QRectF(QPointF(i32(r, at), i32(r, at + 4)), QPointF(i32(r, at + 8), i32(r, at + 12)));
 }
 
-QPointF pointAt(Content r, std::size_t at) { return QPointF(i32(r, at), i32(r, at + 4)); }
+QPointF pointAt(Content r, std::size_t at) {
+    return QPointF(i32(r, at), i32(r, at + 4));
+}
 
-float floatAt(Content r, std::size_t at) { return std::bit_cast<float>(u32(r, at)); }
+float floatAt(Content r, std::size_t at) {
+    return std::bit_cast<float>(u32(r, at));
+}
 
 // `count` points from `at`, 32-bit (wide) or 16-bit coordinates.
 QPolygonF pointsAt(Content r, std::size_t at, std::size_t count, bool wide) {
@@ -60,62 +66,173 @@ std::vector<QPolygonF> polyPolygonAt(Content r, bool wide) {
 }
 
 QTransform xformAt(Content r, std::size_t at) {
-    return QTransform(floatAt(r, at), floatAt(r, at + 4), floatAt(r, at + 8),
-                      floatAt(r, at + 12), floatAt(r, at + 16), floatAt(r, at + 20));
+    return QTransform(floatAt(r, at), floatAt(r, at + 4), floatAt(r, at + 8), floatAt(r, at + 12),
+                      floatAt(r, at + 16), floatAt(r, at + 20));
+}
+
+// Record types played; the rest are skipped.
+enum Record : std::uint32_t {
+    PolyBezier = 2,
+    Polygon = 3,
+    Polyline = 4,
+    PolyBezierTo = 5,
+    PolylineTo = 6,
+    PolyPolyline = 7,
+    PolyPolygon = 8,
+    SetWindowExtEx = 9,
+    SetWindowOrgEx = 10,
+    SetViewportExtEx = 11,
+    SetViewportOrgEx = 12,
+    Eof = 14,
+    SetMapMode = 17,
+    SetPolyFillMode = 19,
+    MoveToEx = 27,
+    SaveDc = 33,
+    RestoreDc = 34,
+    SetWorldTransform = 35,
+    ModifyWorldTransform = 36,
+    SelectObject = 37,
+    CreatePen = 38,
+    CreateBrushIndirect = 39,
+    DeleteObject = 40,
+    Ellipse = 42,
+    Rectangle = 43,
+    RoundRect = 44,
+    CreatePalette = 49,
+    LineTo = 54,
+    BeginPath = 59,
+    EndPath = 60,
+    CloseFigure = 61,
+    FillPath = 62,
+    StrokeAndFillPath = 63,
+    StrokePath = 64,
+    ExtCreateFontIndirectW = 82,
+    PolyBezier16 = 85,
+    Polygon16 = 86,
+    Polyline16 = 87,
+    PolyBezierTo16 = 88,
+    PolylineTo16 = 89,
+    PolyPolyline16 = 90,
+    PolyPolygon16 = 91,
+    CreateMonoBrush = 93,
+    CreateDibPatternBrushPt = 94,
+    ExtCreatePen = 95,
+};
+
+// The points of a poly record: bounds, count at 24, points from 28.
+QPolygonF polyPoints(Content r, bool wide) {
+    if (r.size() < 28)
+        fail();
+    return pointsAt(r, 28, u32(r, 24), wide);
+}
+
+void modifyWorld(MetafileCanvas& canvas, const QTransform& x, std::uint32_t mode) {
+    switch (mode) {
+    case 1: // identity
+        canvas.setWorldTransform(QTransform());
+        break;
+    case 2: // left multiply
+        canvas.setWorldTransform(x * canvas.worldTransform());
+        break;
+    case 3: // right multiply
+        canvas.setWorldTransform(canvas.worldTransform() * x);
+        break;
+    case 4: // set
+        canvas.setWorldTransform(x);
+        break;
+    default:
+        break;
+    }
 }
 
 // Plays one record; false for the end record.
 bool play(MetafileCanvas& canvas, std::uint32_t type, Content r) {
-    // Every record below reads at most its fixed fields from offset 8.
-    static constexpr std::size_t fixedSize[] = {
-        0, 0, 28, 28, 28, 28, 28, 32, 32, 16, 16, 16, 16, 0, 8, 0, 0, 12, 12, 12};
-    if (type < std::size(fixedSize) && r.size() < fixedSize[type])
-        fail();
-    switch (type) {
-    case 2: canvas.bezier(pointsAt(r, 28, u32(r, 24), true), false); break;      // POLYBEZIER
-    case 3: canvas.polygon(pointsAt(r, 28, u32(r, 24), true)); break;            // POLYGON
-    case 4: canvas.polyline(pointsAt(r, 28, u32(r, 24), true)); break;           // POLYLINE
-    case 5: canvas.bezier(pointsAt(r, 28, u32(r, 24), true), true); break;       // POLYBEZIERTO
-    case 6: canvas.polylineTo(pointsAt(r, 28, u32(r, 24), true)); break;         // POLYLINETO
-    case 7:                                                                      // POLYPOLYLINE
-        for (const QPolygonF& p : polyPolygonAt(r, true))
-            canvas.polyline(p);
-        break;
-    case 8: canvas.polyPolygon(polyPolygonAt(r, true)); break; // POLYPOLYGON
-    case 9: canvas.setWindowExt(QSizeF(i32(r, 8), i32(r, 12))); break;
-    case 10: canvas.setWindowOrg(pointAt(r, 8)); break;
-    case 11: canvas.setViewportExt(QSizeF(i32(r, 8), i32(r, 12))); break;
-    case 12: canvas.setViewportOrg(pointAt(r, 8)); break;
-    case 14: return false; // EOF
-    case 17: canvas.setMapMode(u32(r, 8)); break;
-    case 19: canvas.setWindingFill(u32(r, 8) == 2); break;
-    default: break;
-    }
-    if (type < std::size(fixedSize))
-        return true;
     auto need = [&](std::size_t n) {
         if (r.size() < n)
             fail();
     };
     switch (type) {
-    case 27: need(16); canvas.moveTo(pointAt(r, 8)); break;                // MOVETOEX
-    case 33: canvas.saveState(); break;                                    // SAVEDC
-    case 34: need(12); canvas.restoreState(i32(r, 8)); break;             // RESTOREDC
-    case 35: need(32); canvas.setWorldTransform(xformAt(r, 8)); break;    // SETWORLDTRANSFORM
-    case 36: {                                                            // MODIFYWORLDTRANSFORM
-        need(36);
-        const QTransform x = xformAt(r, 8);
-        switch (u32(r, 32)) {
-        case 1: canvas.setWorldTransform(QTransform()); break;
-        case 2: canvas.setWorldTransform(x * canvas.worldTransform()); break;
-        case 3: canvas.setWorldTransform(canvas.worldTransform() * x); break;
-        case 4: canvas.setWorldTransform(x); break;
-        default: break;
-        }
+    case Eof:
+        return false;
+    case PolyBezier:
+    case PolyBezier16:
+        canvas.bezier(polyPoints(r, type == PolyBezier), false);
         break;
-    }
-    case 37: {                                                            // SELECTOBJECT
+    case PolyBezierTo:
+    case PolyBezierTo16:
+        canvas.bezier(polyPoints(r, type == PolyBezierTo), true);
+        break;
+    case Polygon:
+    case Polygon16:
+        canvas.polygon(polyPoints(r, type == Polygon));
+        break;
+    case Polyline:
+    case Polyline16:
+        canvas.polyline(polyPoints(r, type == Polyline));
+        break;
+    case PolylineTo:
+    case PolylineTo16:
+        canvas.polylineTo(polyPoints(r, type == PolylineTo));
+        break;
+    case PolyPolyline:
+    case PolyPolyline16:
+        for (const QPolygonF& p : polyPolygonAt(r, type == PolyPolyline))
+            canvas.polyline(p);
+        break;
+    case PolyPolygon:
+    case PolyPolygon16:
+        canvas.polyPolygon(polyPolygonAt(r, type == PolyPolygon));
+        break;
+    case SetWindowExtEx:
+        need(16);
+        canvas.setWindowExt(QSizeF(i32(r, 8), i32(r, 12)));
+        break;
+    case SetWindowOrgEx:
+        need(16);
+        canvas.setWindowOrg(pointAt(r, 8));
+        break;
+    case SetViewportExtEx:
+        need(16);
+        canvas.setViewportExt(QSizeF(i32(r, 8), i32(r, 12)));
+        break;
+    case SetViewportOrgEx:
+        need(16);
+        canvas.setViewportOrg(pointAt(r, 8));
+        break;
+    case SetMapMode:
         need(12);
+        canvas.setMapMode(u32(r, 8));
+        break;
+    case SetPolyFillMode:
+        need(12);
+        canvas.setWindingFill(u32(r, 8) == 2);
+        break;
+    case MoveToEx:
+        need(16);
+        canvas.moveTo(pointAt(r, 8));
+        break;
+    case LineTo:
+        need(16);
+        canvas.lineTo(pointAt(r, 8));
+        break;
+    case SaveDc:
+        canvas.saveState();
+        break;
+    case RestoreDc:
+        need(12);
+        canvas.restoreState(i32(r, 8));
+        break;
+    case SetWorldTransform:
+        need(32);
+        canvas.setWorldTransform(xformAt(r, 8));
+        break;
+    case ModifyWorldTransform:
+        need(36);
+        modifyWorld(canvas, xformAt(r, 8), u32(r, 32));
+        break;
+    case SelectObject: {
+        need(12);
+        // The high bit marks a stock object.
         const std::uint32_t index = u32(r, 8);
         if (index & 0x80000000u)
             canvas.selectStockObject(index & 0x7FFFFFFFu);
@@ -123,41 +240,61 @@ bool play(MetafileCanvas& canvas, std::uint32_t type, Content r) {
             canvas.selectObject(index);
         break;
     }
-    case 38: need(28); canvas.createPen(u32(r, 8), u32(r, 12), i32(r, 16), u32(r, 24)); break;
-    case 39: need(24); canvas.createBrush(u32(r, 8), u32(r, 12), u32(r, 16), u32(r, 20)); break;
-    case 40: need(12); canvas.deleteObject(u32(r, 8)); break;             // DELETEOBJECT
-    case 42: need(24); canvas.ellipse(boxAt(r, 8)); break;                // ELLIPSE
-    case 43: need(24); canvas.rectangle(boxAt(r, 8)); break;              // RECTANGLE
-    case 44:                                                              // ROUNDRECT
-        need(32);
-        canvas.roundRectangle(boxAt(r, 8), QSizeF(i32(r, 24), i32(r, 28)));
+    case CreatePen: // index, style, width (x, y), colour
+        need(28);
+        canvas.createPen(u32(r, 8), u32(r, 12), i32(r, 16), u32(r, 24));
         break;
-    case 54: need(16); canvas.lineTo(pointAt(r, 8)); break;               // LINETO
-    case 59: canvas.beginPath(); break;
-    case 60: canvas.endPath(); break;
-    case 61: canvas.closeFigure(); break;
-    case 62: canvas.fillPath(); break;
-    case 63: canvas.strokeAndFillPath(); break;
-    case 64: canvas.strokePath(); break;
-    case 85: need(28); canvas.bezier(pointsAt(r, 28, u32(r, 24), false), false); break;
-    case 86: need(28); canvas.polygon(pointsAt(r, 28, u32(r, 24), false)); break;
-    case 87: need(28); canvas.polyline(pointsAt(r, 28, u32(r, 24), false)); break;
-    case 88: need(28); canvas.bezier(pointsAt(r, 28, u32(r, 24), false), true); break;
-    case 89: need(28); canvas.polylineTo(pointsAt(r, 28, u32(r, 24), false)); break;
-    case 90:                                                              // POLYPOLYLINE16
-        for (const QPolygonF& p : polyPolygonAt(r, false))
-            canvas.polyline(p);
-        break;
-    case 91: canvas.polyPolygon(polyPolygonAt(r, false)); break;          // POLYPOLYGON16
-    case 95:                                                              // EXTCREATEPEN
+    case ExtCreatePen: // index, bitmap offsets and sizes, style, width, brush style, colour
         need(44);
         canvas.createPen(u32(r, 8), u32(r, 28), u32(r, 32), u32(r, 40));
         break;
-    case 49: case 82: case 93: case 94:                                   // palette, font, ...
+    case CreateBrushIndirect: // index, style, colour, hatch
+        need(24);
+        canvas.createBrush(u32(r, 8), u32(r, 12), u32(r, 16), u32(r, 20));
+        break;
+    case CreatePalette:
+    case ExtCreateFontIndirectW:
+    case CreateMonoBrush:
+    case CreateDibPatternBrushPt:
         need(12);
         canvas.createPlaceholder(u32(r, 8));
         break;
-    default: break;
+    case DeleteObject:
+        need(12);
+        canvas.deleteObject(u32(r, 8));
+        break;
+    case Ellipse:
+        need(24);
+        canvas.ellipse(boxAt(r, 8));
+        break;
+    case Rectangle:
+        need(24);
+        canvas.rectangle(boxAt(r, 8));
+        break;
+    case RoundRect:
+        need(32);
+        canvas.roundRectangle(boxAt(r, 8), QSizeF(i32(r, 24), i32(r, 28)));
+        break;
+    case BeginPath:
+        canvas.beginPath();
+        break;
+    case EndPath:
+        canvas.endPath();
+        break;
+    case CloseFigure:
+        canvas.closeFigure();
+        break;
+    case FillPath:
+        canvas.fillPath();
+        break;
+    case StrokeAndFillPath:
+        canvas.strokeAndFillPath();
+        break;
+    case StrokePath:
+        canvas.strokePath();
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -179,8 +316,8 @@ QImage decodeEmf(Content c) {
     if (width > 0 && height > 0 && deviceWidth > 0 && deviceHeight > 0 && mmWidth > 0 &&
         mmHeight > 0) {
         const double sx = deviceWidth / (mmWidth * 100), sy = deviceHeight / (mmHeight * 100);
-        deviceFrame = QRectF(frame.left() * sx, frame.top() * sy, frame.width() * sx,
-                             frame.height() * sy);
+        deviceFrame =
+            QRectF(frame.left() * sx, frame.top() * sy, frame.width() * sx, frame.height() * sy);
     } else {
         width = std::llround(deviceFrame.width());
         height = std::llround(deviceFrame.height());

@@ -103,8 +103,8 @@ int frameRow(int line, int height, bool interlaced) {
     static constexpr int start[] = {0, 4, 2, 1};
     static constexpr int step[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass) {
-        const int count = height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass]
-                                               : 0;
+        const int count =
+            height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass] : 0;
         if (line < count)
             return start[pass] + line * step[pass];
         line -= count;

@@ -71,12 +71,23 @@ void MetafileCanvas::createPen(std::size_t index, std::uint32_t style, double wi
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     switch (style & 0xF) {
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
-    case 5: pen.setStyle(Qt::NoPen); break;
-    default: break;
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    case 5:
+        pen.setStyle(Qt::NoPen);
+        break;
+    default:
+        break;
     }
     if (objects_.size() <= index)
         objects_.resize(index + 1);
@@ -124,16 +135,35 @@ void MetafileCanvas::selectObject(std::size_t index) {
 
 void MetafileCanvas::selectStockObject(std::uint32_t stock) {
     switch (stock) {
-    case 0: brush_ = QBrush(Qt::white); break;
-    case 1: brush_ = QBrush(QColor(192, 192, 192)); break;
-    case 2: brush_ = QBrush(QColor(128, 128, 128)); break;
-    case 3: brush_ = QBrush(QColor(64, 64, 64)); break;
-    case 4: brush_ = QBrush(Qt::black); break;
-    case 5: brush_ = QBrush(Qt::NoBrush); break;
-    case 6: pen_ = QPen(Qt::white, 0); break;
-    case 7: pen_ = QPen(Qt::black, 0); break;
-    case 8: pen_ = QPen(Qt::NoPen); break;
-    default: break; // fonts, palettes: nothing to draw with
+    case 0:
+        brush_ = QBrush(Qt::white);
+        break;
+    case 1:
+        brush_ = QBrush(QColor(192, 192, 192));
+        break;
+    case 2:
+        brush_ = QBrush(QColor(128, 128, 128));
+        break;
+    case 3:
+        brush_ = QBrush(QColor(64, 64, 64));
+        break;
+    case 4:
+        brush_ = QBrush(Qt::black);
+        break;
+    case 5:
+        brush_ = QBrush(Qt::NoBrush);
+        break;
+    case 6:
+        pen_ = QPen(Qt::white, 0);
+        break;
+    case 7:
+        pen_ = QPen(Qt::black, 0);
+        break;
+    case 8:
+        pen_ = QPen(Qt::NoPen);
+        break;
+    default:
+        break; // fonts, palettes: nothing to draw with
     }
 }
 
@@ -143,7 +173,7 @@ void MetafileCanvas::deleteObject(std::size_t index) {
 }
 
 MetafileCanvas::State MetafileCanvas::state() const {
-    return {pen_,        brush_,     winding_,    mapMode_, windowOrg_,
+    return {pen_,         brush_,     winding_,     mapMode_, windowOrg_,
             viewportOrg_, windowExt_, viewportExt_, world_};
 }
 
@@ -160,7 +190,9 @@ void MetafileCanvas::setState(const State& s) {
     applyTransform();
 }
 
-void MetafileCanvas::saveState() { saved_.push_back(state()); }
+void MetafileCanvas::saveState() {
+    saved_.push_back(state());
+}
 
 void MetafileCanvas::restoreState(int relative) {
     const long long target =
@@ -184,7 +216,9 @@ void MetafileCanvas::draw(const QPainterPath& shape, bool stroke, bool fill) {
         painter_.strokePath(path, pen_);
 }
 
-void MetafileCanvas::lineTo(QPointF point) { polylineTo(QPolygonF{point}); }
+void MetafileCanvas::lineTo(QPointF point) {
+    polylineTo(QPolygonF{point});
+}
 
 void MetafileCanvas::polyline(const QPolygonF& points) {
     if (points.isEmpty())

@@ -93,8 +93,8 @@ bool readPngHeader(png_structp png, png_infop info, PngSource* source, PngHeader
 
 // Decodes every pass of every row into `bits`; interlaced passes refine the
 // same rows in place, so no second image is needed.
-bool readPngRows(png_structp png, unsigned char* bits, std::ptrdiff_t stride,
-                 png_uint_32 height, int passes) {
+bool readPngRows(png_structp png, unsigned char* bits, std::ptrdiff_t stride, png_uint_32 height,
+                 int passes) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     for (int pass = 0; pass < passes; ++pass)

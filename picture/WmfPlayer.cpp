@@ -20,7 +20,9 @@ using bytes::u32;
 
 constexpr const char* badMetafile = "メタファイルが無効です";
 
-[[noreturn]] void fail() { throw rtl::EInvalidGraphic(badMetafile); }
+[[noreturn]] void fail() {
+    throw rtl::EInvalidGraphic(badMetafile);
+}
 
 // The parameters of one record: 16-bit words after the size and function.
 class Params {
@@ -54,21 +56,77 @@ private:
     Content r_;
 };
 
+// Record functions played; the rest are skipped.
+enum Function : std::uint16_t {
+    Eof = 0x0000,
+    SetPolyFillMode = 0x0106,
+    SetWindowOrg = 0x020B,
+    SetWindowExt = 0x020C,
+    LineTo = 0x0213,
+    MoveTo = 0x0214,
+    Rectangle = 0x041B,
+    Ellipse = 0x0418,
+    RoundRect = 0x061C,
+    Polygon = 0x0324,
+    Polyline = 0x0325,
+    PolyPolygon = 0x0538,
+    SaveDc = 0x001E,
+    RestoreDc = 0x0127,
+    SelectObject = 0x012D,
+    DeleteObject = 0x01F0,
+    CreatePenIndirect = 0x02FA,
+    CreateBrushIndirect = 0x02FC,
+    CreatePalette = 0x00F7,
+    CreatePatternBrush = 0x01F9,
+    CreateFontIndirect = 0x02FB,
+    CreateRegion = 0x06FF,
+    DibCreatePatternBrush = 0x0142,
+};
+
 // Plays one record; false for the end record.
 bool play(MetafileCanvas& canvas, std::uint16_t function, const Params& p) {
     switch (function) {
-    case 0x0000: return false; // EOF
-    case 0x0106: p.need(1); canvas.setWindingFill(p.word(0) == 2); break;
-    case 0x020B: p.need(2); canvas.setWindowOrg(QPointF(p[1], p[0])); break;
-    case 0x020C: p.need(2); canvas.setWindowExt(QSizeF(p[1], p[0])); break;
-    case 0x0213: p.need(2); canvas.lineTo(QPointF(p[1], p[0])); break;
-    case 0x0214: p.need(2); canvas.moveTo(QPointF(p[1], p[0])); break;
-    case 0x041B: canvas.rectangle(p.box(0)); break;
-    case 0x0418: canvas.ellipse(p.box(0)); break;
-    case 0x061C: p.need(6); canvas.roundRectangle(p.box(2), QSizeF(p[1], p[0])); break;
-    case 0x0324: p.need(1); canvas.polygon(p.points(1, p.word(0))); break;
-    case 0x0325: p.need(1); canvas.polyline(p.points(1, p.word(0))); break;
-    case 0x0538: { // POLYPOLYGON: count, the points of each, then all points
+    case Eof:
+        return false;
+    case SetPolyFillMode:
+        p.need(1);
+        canvas.setWindingFill(p.word(0) == 2);
+        break;
+    case SetWindowOrg:
+        p.need(2);
+        canvas.setWindowOrg(QPointF(p[1], p[0]));
+        break;
+    case SetWindowExt:
+        p.need(2);
+        canvas.setWindowExt(QSizeF(p[1], p[0]));
+        break;
+    case LineTo:
+        p.need(2);
+        canvas.lineTo(QPointF(p[1], p[0]));
+        break;
+    case MoveTo:
+        p.need(2);
+        canvas.moveTo(QPointF(p[1], p[0]));
+        break;
+    case Rectangle:
+        canvas.rectangle(p.box(0));
+        break;
+    case Ellipse:
+        canvas.ellipse(p.box(0));
+        break;
+    case RoundRect:
+        p.need(6);
+        canvas.roundRectangle(p.box(2), QSizeF(p[1], p[0]));
+        break;
+    case Polygon:
+        p.need(1);
+        canvas.polygon(p.points(1, p.word(0)));
+        break;
+    case Polyline:
+        p.need(1);
+        canvas.polyline(p.points(1, p.word(0)));
+        break;
+    case PolyPolygon: { // count, the points of each, then all points
         p.need(1);
         const std::size_t polys = p.word(0);
         p.need(1 + polys);
@@ -81,22 +139,38 @@ bool play(MetafileCanvas& canvas, std::uint16_t function, const Params& p) {
         canvas.polyPolygon(polygons);
         break;
     }
-    case 0x001E: canvas.saveState(); break;
-    case 0x0127: p.need(1); canvas.restoreState(int(p[0])); break;
-    case 0x012D: p.need(1); canvas.selectObject(p.word(0)); break;
-    case 0x01F0: p.need(1); canvas.deleteObject(p.word(0)); break;
-    case 0x02FA: // CREATEPENINDIRECT: style, width (x, y), colour
+    case SaveDc:
+        canvas.saveState();
+        break;
+    case RestoreDc:
+        p.need(1);
+        canvas.restoreState(int(p[0]));
+        break;
+    case SelectObject:
+        p.need(1);
+        canvas.selectObject(p.word(0));
+        break;
+    case DeleteObject:
+        p.need(1);
+        canvas.deleteObject(p.word(0));
+        break;
+    case CreatePenIndirect: // style, width (x, y), colour
         p.need(5);
         canvas.createPen(canvas.firstFreeSlot(), p.word(0), p[1], p.dword(3));
         break;
-    case 0x02FC: // CREATEBRUSHINDIRECT: style, colour, hatch
+    case CreateBrushIndirect: // style, colour, hatch
         p.need(4);
         canvas.createBrush(canvas.firstFreeSlot(), p.word(0), p.dword(1), p.word(3));
         break;
-    case 0x00F7: case 0x01F9: case 0x02FB: case 0x06FF: case 0x0142: // palette, font, ...
+    case CreatePalette:
+    case CreatePatternBrush:
+    case CreateFontIndirect:
+    case CreateRegion:
+    case DibCreatePatternBrush:
         canvas.createPlaceholder(canvas.firstFreeSlot());
         break;
-    default: break; // map mode and viewport: the bounding box decides the mapping
+    default:
+        break; // map mode and viewport: the bounding box decides the mapping
     }
     return true;
 }

@@ -27,7 +27,9 @@ void TImage::setPicture(::picture::TPicture picture) {
     update();
 }
 
-void TImage::clearPicture() { setPicture(::picture::TPicture()); }
+void TImage::clearPicture() {
+    setPicture(::picture::TPicture());
+}
 
 void TImage::setDocked(bool docked) {
     if (docked_ == docked)
@@ -89,8 +91,8 @@ void TImage::refreshScaled() {
         return;
     }
     if (scaled_.size() != target.size())
-        scaled_ = picture_.image().scaled(target.size(), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
+        scaled_ =
+            picture_.image().scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -15,8 +15,8 @@ namespace bench {
 namespace {
 
 Rgba allocate(int width, int height) {
-    return {std::unique_ptr<unsigned char[]>(new unsigned char[std::size_t(width) *
-                                                              std::size_t(height) * 4]),
+    return {std::unique_ptr<unsigned char[]>(
+                new unsigned char[std::size_t(width) * std::size_t(height) * 4]),
             width, height};
 }
 
@@ -33,8 +33,8 @@ Rgba plainJpeg(const Bytes& file) {
     jpeg_start_decompress(&cinfo);
     Rgba out = allocate(int(cinfo.output_width), int(cinfo.output_height));
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.pixels.get() + std::size_t(cinfo.output_scanline) *
-                                              std::size_t(out.width) * 4;
+        JSAMPROW row =
+            out.pixels.get() + std::size_t(cinfo.output_scanline) * std::size_t(out.width) * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -78,7 +78,8 @@ Rgba plainGif(const Bytes& file) {
     if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1)
         throw std::runtime_error("GIF");
     const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
     Rgba out = allocate(frame.ImageDesc.Width, frame.ImageDesc.Height);
     const std::size_t count = std::size_t(out.width) * std::size_t(out.height);
     for (std::size_t i = 0; i < count; ++i) {

@@ -82,7 +82,9 @@ long long peakExtraBytes(const std::function<void()>& run) {
     return extra;
 }
 
-double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+double mb(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
 
 } // namespace
 
@@ -95,18 +97,17 @@ int main(int argc, char** argv) {
         const Bytes photo = bench::photoRgb(width, height);
         cases.push_back({"JPEG q90 6000x4000", bench::encodeJpeg(photo, width, height, 90),
                          bench::plainJpeg, 1.1});
-        cases.push_back({"PNG 6000x4000", bench::encodePng(photo, width, height),
-                         bench::plainPng, 1.1});
-        cases.push_back({"BMP 6000x4000", bench::encodeBmp(photo, width, height),
-                         bench::plainBmp, 1.5});
+        cases.push_back(
+            {"PNG 6000x4000", bench::encodePng(photo, width, height), bench::plainPng, 1.1});
+        cases.push_back(
+            {"BMP 6000x4000", bench::encodeBmp(photo, width, height), bench::plainBmp, 1.5});
         const Bytes small = bench::photoRgb(gifWidth, gifHeight);
         cases.push_back(
             {"GIF 640x480", bench::encodeGif(small, gifWidth, gifHeight), bench::plainGif, 1.5});
     }
 
-    std::printf("\n%-20s %8s | %9s %9s %6s %6s | %9s %9s %9s %4s\n", "case", "file MB",
-                "ours ms", "plain ms", "ratio", "target", "ours MB", "plain MB", "budget MB",
-                "ok");
+    std::printf("\n%-20s %8s | %9s %9s %6s %6s | %9s %9s %9s %4s\n", "case", "file MB", "ours ms",
+                "plain ms", "ratio", "target", "ours MB", "plain MB", "budget MB", "ok");
     bool allOk = true;
     for (const Case& c : cases) {
         const bench::Rgba check = c.plain(c.file);
@@ -128,8 +129,7 @@ int main(int argc, char** argv) {
         const double oursMs = median(ours), plainMs = median(plain);
         const double file = double(c.file.size());
         const double oursPeak = file + double(peakExtraBytes([&] { decodeOurs(c.file); }));
-        const double plainPeak =
-            file + double(peakExtraBytes([&] { (void)c.plain(c.file); }));
+        const double plainPeak = file + double(peakExtraBytes([&] { (void)c.plain(c.file); }));
         const double budget = file + 1.1 * 4 * pixels;
         const bool ok = oursMs <= c.timeTarget * plainMs && oursPeak <= budget;
         allOk = allOk && ok;

@@ -79,8 +79,7 @@ QByteArray gif(const GifSpec& spec) {
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(file, true);
     EGifPutScreenDesc(file, spec.screenWidth ? spec.screenWidth : spec.width,
-                      spec.screenHeight ? spec.screenHeight : spec.height, 2, spec.background,
-                      map);
+                      spec.screenHeight ? spec.screenHeight : spec.height, 2, spec.background, map);
     if (spec.transparent >= 0) {
         GraphicsControlBlock gcb{};
         gcb.TransparentColor = spec.transparent;
@@ -88,8 +87,7 @@ QByteArray gif(const GifSpec& spec) {
         const size_t length = EGifGCBToExtension(&gcb, block);
         EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), block);
     }
-    EGifPutImageDesc(file, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
-                     nullptr);
+    EGifPutImageDesc(file, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
     // Lines are written in storage order; for interlaced files that is the
     // pass order, which only matters for the corner pixel (row 0 comes first).
     std::vector<GifPixelType> line(std::size_t(spec.width));
@@ -116,7 +114,9 @@ void put16(QByteArray& b, quint16 v) {
     qToLittleEndian(v, raw);
     b.append(raw, 2);
 }
-void patch32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void patch32(QByteArray& b, qsizetype at, quint32 v) {
+    qToLittleEndian(v, b.data() + at);
+}
 
 } // namespace
 
@@ -131,9 +131,9 @@ QByteArray emfWithRedLeftHalf() {
         put32(b, v);
     put32(b, 0x464D4520); // " EMF"
     put32(b, 0x10000);
-    put32(b, 0);          // total bytes, patched below
-    put32(b, 5);          // records
-    put16(b, 2);          // handles
+    put32(b, 0); // total bytes, patched below
+    put32(b, 5); // records
+    put16(b, 2); // handles
     put16(b, 0);
     put32(b, 0);
     put32(b, 0);

@@ -22,7 +22,9 @@ std::span<const std::byte> span(const QByteArray& b) {
     return {reinterpret_cast<const std::byte*>(b.constData()), std::size_t(b.size())};
 }
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 // A PNG signature, IHDR chunk (with a correct CRC) for any size, and the
 // start of an image data chunk, where header reading stops.
@@ -35,9 +37,9 @@ QByteArray pngHeader(quint32 width, quint32 height) {
     chunk.append(raw, 4);
     chunk.append(hex("0806000000"));
     QByteArray b = hex("89504E470D0A1A0A0000000D") + chunk;
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()),
-                               uInt(chunk.size()))),
-                 raw);
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()))),
+        raw);
     return b.append(raw, 4).append(hex("0000000049444154"));
 }
 
@@ -133,14 +135,12 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
     QTest::addColumn<int>("tolerance");
     using fixtures::encodeWithQt;
     const QRgb orange = qRgb(250, 120, 20);
-    QTest::newRow("opaque png")
-        << encodeWithQt(filled(5, 4, QImage::Format_RGB32, orange), "PNG") << Kind::Png
-        << QSize(5, 4) << QPoint(4, 3) << orange << 0;
+    QTest::newRow("opaque png") << encodeWithQt(filled(5, 4, QImage::Format_RGB32, orange), "PNG")
+                                << Kind::Png << QSize(5, 4) << QPoint(4, 3) << orange << 0;
     QImage alpha = filled(5, 4, QImage::Format_ARGB32, qRgba(200, 100, 50, 128));
     alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
-    QTest::newRow("png half alpha kept")
-        << encodeWithQt(alpha, "PNG") << Kind::Png << QSize(5, 4) << QPoint(2, 2)
-        << qRgba(200, 100, 50, 128) << 0;
+    QTest::newRow("png half alpha kept") << encodeWithQt(alpha, "PNG") << Kind::Png << QSize(5, 4)
+                                         << QPoint(2, 2) << qRgba(200, 100, 50, 128) << 0;
     QTest::newRow("png transparent pixel kept")
         << encodeWithQt(alpha, "PNG") << Kind::Png << QSize(5, 4) << QPoint(0, 0)
         << qRgba(0, 0, 0, 0) << 0;
@@ -151,17 +151,18 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
     QTest::newRow("palette png with transparent entry")
         << encodeWithQt(indexed, "PNG") << Kind::Png << QSize(3, 2) << QPoint(2, 1)
         << qRgba(0, 0, 0, 0) << 0;
-    QTest::newRow("grey png")
-        << encodeWithQt(filled(3, 3, QImage::Format_Grayscale8, qRgb(90, 90, 90)), "PNG")
-        << Kind::Png << QSize(3, 3) << QPoint(1, 1) << qRgb(90, 90, 90) << 0;
+    QTest::newRow("grey png") << encodeWithQt(
+                                     filled(3, 3, QImage::Format_Grayscale8, qRgb(90, 90, 90)),
+                                     "PNG")
+                              << Kind::Png << QSize(3, 3) << QPoint(1, 1) << qRgb(90, 90, 90) << 0;
     QTest::newRow("16-bit png")
         << encodeWithQt(filled(3, 3, QImage::Format_RGBA64, qRgba(10, 200, 30, 255)), "PNG")
         << Kind::Png << QSize(3, 3) << QPoint(1, 1) << qRgb(10, 200, 30) << 0;
     QTest::newRow("interlaced png") << fixtures::interlacedPng(gradient()) << Kind::Png
                                     << QSize(9, 9) << QPoint(5, 3) << gradient().pixel(5, 3) << 0;
     QTest::newRow("png behind field header")
-        << fixtures::withFieldHeader(encodeWithQt(filled(2, 7, QImage::Format_RGB32, orange),
-                                                  "PNG"))
+        << fixtures::withFieldHeader(
+               encodeWithQt(filled(2, 7, QImage::Format_RGB32, orange), "PNG"))
         << Kind::Png << QSize(2, 7) << QPoint(1, 6) << orange << 0;
     QTest::newRow("jpeg") << encodeWithQt(filled(16, 8, QImage::Format_RGB32, orange), "JPG")
                           << Kind::Jpeg << QSize(16, 8) << QPoint(9, 5) << orange << 4;
@@ -198,21 +199,21 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
                             << QPoint(7, 2) << gradient().pixel(7, 2) << 0;
     QImage icon = filled(16, 16, QImage::Format_ARGB32, qRgb(0, 128, 0));
     icon.setPixel(0, 0, qRgba(0, 0, 0, 0));
-    QTest::newRow("icon keeps transparency") << encodeWithQt(icon, "ICO") << Kind::Icon
-                                             << QSize(16, 16) << QPoint(0, 0) << qRgba(0, 0, 0, 0)
-                                             << 0;
+    QTest::newRow("icon keeps transparency")
+        << encodeWithQt(icon, "ICO") << Kind::Icon << QSize(16, 16) << QPoint(0, 0)
+        << qRgba(0, 0, 0, 0) << 0;
     QTest::newRow("icon opaque part") << encodeWithQt(icon, "ICO") << Kind::Icon << QSize(16, 16)
                                       << QPoint(8, 8) << qRgb(0, 128, 0) << 0;
-    QTest::newRow("emf drawn part") << fixtures::emfWithRedLeftHalf() << Kind::Emf
-                                    << QSize(76, 38) << QPoint(10, 19) << qRgb(255, 0, 0) << 0;
-    QTest::newRow("emf transparent ground") << fixtures::emfWithRedLeftHalf() << Kind::Emf
-                                            << QSize(76, 38) << QPoint(60, 19)
-                                            << qRgba(0, 0, 0, 0) << 0;
-    QTest::newRow("wmf drawn part") << fixtures::wmfWithGreenTopHalf() << Kind::Wmf
-                                    << QSize(96, 48) << QPoint(48, 5) << qRgb(0, 255, 0) << 0;
-    QTest::newRow("wmf transparent ground") << fixtures::wmfWithGreenTopHalf() << Kind::Wmf
-                                            << QSize(96, 48) << QPoint(48, 40)
-                                            << qRgba(0, 0, 0, 0) << 0;
+    QTest::newRow("emf drawn part") << fixtures::emfWithRedLeftHalf() << Kind::Emf << QSize(76, 38)
+                                    << QPoint(10, 19) << qRgb(255, 0, 0) << 0;
+    QTest::newRow("emf transparent ground")
+        << fixtures::emfWithRedLeftHalf() << Kind::Emf << QSize(76, 38) << QPoint(60, 19)
+        << qRgba(0, 0, 0, 0) << 0;
+    QTest::newRow("wmf drawn part") << fixtures::wmfWithGreenTopHalf() << Kind::Wmf << QSize(96, 48)
+                                    << QPoint(48, 5) << qRgb(0, 255, 0) << 0;
+    QTest::newRow("wmf transparent ground")
+        << fixtures::wmfWithGreenTopHalf() << Kind::Wmf << QSize(96, 48) << QPoint(48, 40)
+        << qRgba(0, 0, 0, 0) << 0;
 }
 
 void PictureTest::decoding_gives_size_and_pixels() {
@@ -273,9 +274,8 @@ void PictureTest::bad_content_raises_invalid_graphic_data() {
     QTest::newRow("jpeg without frame") << hex("FFD8FFE000104A46494600010100000100010000FFD9")
                                         << "JPEG datastream contains no image";
     QTest::newRow("truncated.gif") << gif.left(gif.size() - 8) << "Failed to read from given file";
-    QTest::newRow("gif without picture")
-        << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14)
-        << "No Image Descriptor detected";
+    QTest::newRow("gif without picture") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14)
+                                         << "No Image Descriptor detected";
     QTest::newRow("truncated.bmp") << bmp.left(bmp.size() - 10) << badBitmap;
     QByteArray huge = bmp;
     qToLittleEndian(qint32(30000), huge.data() + 18);

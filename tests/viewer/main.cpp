@@ -57,21 +57,21 @@ void ViewerTest::drawRect_follows_the_painting_rule_data() {
     const QSize box(105, 105);
     QTest::newRow("smaller keeps size") << QSize(50, 20) << box << true << QSize(50, 20);
     QTest::newRow("equal keeps size") << QSize(105, 105) << box << true << QSize(105, 105);
-    QTest::newRow("larger without switch keeps size") << QSize(800, 600) << box << false
-                                                      << QSize(800, 600);
+    QTest::newRow("larger without switch keeps size")
+        << QSize(800, 600) << box << false << QSize(800, 600);
     QTest::newRow("wide shrinks to width") << QSize(800, 600) << box << true << QSize(105, 78);
     QTest::newRow("tall shrinks to height") << QSize(600, 800) << box << true << QSize(78, 105);
     QTest::newRow("square larger fills") << QSize(300, 300) << box << true << QSize(105, 105);
     QTest::newRow("only width larger") << QSize(210, 50) << box << true << QSize(105, 25);
     QTest::newRow("only height larger") << QSize(30, 315) << box << true << QSize(10, 105);
     // Wide picture in a flat viewer: width first, then height limits.
-    QTest::newRow("wide in flat viewer") << QSize(400, 300) << QSize(271, 100) << true
-                                         << QSize(133, 100);
+    QTest::newRow("wide in flat viewer")
+        << QSize(400, 300) << QSize(271, 100) << true << QSize(133, 100);
     // Tall picture in a narrow viewer: height first, then width limits.
-    QTest::newRow("tall in narrow viewer") << QSize(300, 400) << QSize(60, 200) << true
-                                           << QSize(60, 80);
-    QTest::newRow("truncates, never rounds") << QSize(1000, 3) << QSize(100, 100) << true
-                                             << QSize(100, 0);
+    QTest::newRow("tall in narrow viewer")
+        << QSize(300, 400) << QSize(60, 200) << true << QSize(60, 80);
+    QTest::newRow("truncates, never rounds")
+        << QSize(1000, 3) << QSize(100, 100) << true << QSize(100, 0);
     QTest::newRow("zero height stretches") << QSize(200, 0) << box << true << QSize(105, 105);
     QTest::newRow("negative width stretches") << QSize(-1, 300) << box << true << QSize(105, 105);
     QTest::newRow("zero size fits, kept") << QSize(0, 0) << box << true << QSize(0, 0);
@@ -125,8 +125,8 @@ void ViewerTest::painting_leaves_area_outside_picture_untouched() {
     const QImage shot = parent->grab().toImage();
     QCOMPARE(shot.pixel(70, 40), qRgb(255, 0, 0));
     QCOMPARE(shot.pixel(89, 49), qRgb(255, 0, 0));
-    QCOMPARE(shot.pixel(90, 40), panelColour);  // right of the picture, inside the viewer
-    QCOMPARE(shot.pixel(70, 50), panelColour);  // below it
+    QCOMPARE(shot.pixel(90, 40), panelColour);   // right of the picture, inside the viewer
+    QCOMPARE(shot.pixel(70, 50), panelColour);   // below it
     QCOMPARE(shot.pixel(174, 144), panelColour); // the viewer's far corner
     // A picture larger than the viewer is clipped to it.
     image->setPicture(solid(300, 300, qRgb(0, 255, 0)));
