@@ -1,0 +1,45 @@
+// Administration of the stand-in: services and accounts under a home folder.
+// Used by the selvane-standin-admin command and by tests that need a service
+// without spawning it. Passwords are stored only as libsodium Argon2 hashes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace standin {
+
+// An administration request that cannot be carried out; what() is one line
+// naming the service or account, never a password.
+class AdminError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// $SELVANE_STANDIN_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/selvane/standin.
+std::string defaultHome();
+
+// Creates <home>/<SERVICE>/ (the home too) with an empty accounts database.
+// Names are case-insensitive; an existing service is an error.
+void createService(const std::string& home, const std::string& service);
+
+// Adds an account; the user name is stored upper-cased. With `external` the
+// account logs in by operating-system authentication and `password` is ignored;
+// otherwise the password must not be empty. An existing account is an error.
+void addAccount(const std::string& home, const std::string& service, const std::string& user,
+                const std::string& password, bool external = false);
+
+// Replaces the password (the account then logs in by password) and clears an
+// expiry set by expireSoon().
+void setPassword(const std::string& home, const std::string& service, const std::string& user,
+                 const std::string& password);
+
+// Logins to a locked account fail with ORA-28000; unlockAccount() undoes it.
+void lockAccount(const std::string& home, const std::string& service, const std::string& user);
+void unlockAccount(const std::string& home, const std::string& service, const std::string& user);
+
+// The password expires `days` days from now: logins until then succeed with the
+// warning ORA-28002, later ones fail with ORA-28001. days must be at least 1.
+void expireSoon(const std::string& home, const std::string& service, const std::string& user,
+                int days);
+
+} // namespace standin

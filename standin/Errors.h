@@ -1,0 +1,76 @@
+// Server and client errors as the stand-in raises them: an Oracle error number
+// and its message. Everything below the exported C functions throws OraError;
+// the export layer turns it into an error-handle record "ORA-nnnnn: text\n".
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace standin {
+
+class OraError : public std::exception {
+public:
+    // The classic message of `code` (see Errors.cpp), or a generic one for a number not listed.
+    explicit OraError(int code);
+    OraError(int code, std::string message) : code_(code), message_(std::move(message)) {}
+
+    int code() const noexcept { return code_; }
+    const std::string& message() const noexcept { return message_; }
+    // "ORA-00942: table or view does not exist\n", as OCIErrorGet hands it out.
+    std::string text() const;
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    int code_;
+    std::string message_;
+};
+
+// Numbers the stand-in raises by name.
+namespace ora {
+constexpr int UniqueConstraint = 1;
+constexpr int InvalidSql = 900;
+constexpr int InvalidIdentifier = 904;
+constexpr int InvalidCharacter = 911;
+constexpr int InconsistentTypes = 932;
+constexpr int NotProperlyEnded = 933;
+constexpr int NoSuchTable = 942;
+constexpr int NameInUse = 955;
+constexpr int ResourceBusy = 54;
+constexpr int FetchOutOfSequence = 1002;
+constexpr int NotAllBound = 1008;
+constexpr int InvalidLogon = 1017;
+constexpr int IllegalVariable = 1036;
+constexpr int NoDataFound = 1403;
+constexpr int CannotInsertNull = 1400;
+constexpr int NullFetched = 1405;
+constexpr int Truncated = 1406;
+constexpr int IntegerOverflow = 1455;
+constexpr int InvalidNumber = 1722;
+constexpr int EndOfChannel = 3113;
+constexpr int NotConnected = 3114;
+constexpr int UnsupportedType = 3115;
+constexpr int InvalidCharset = 12715;
+constexpr int CannotResolve = 12154;
+constexpr int BadServiceName = 12162;
+constexpr int NonexistentLob = 22922;
+constexpr int InvalidLobAmount = 24801;
+constexpr int AttributeNotValid = 24315;
+constexpr int AlreadyAttached = 24309;
+constexpr int AlreadyAuthenticated = 24313;
+constexpr int ZeroIterations = 24333;
+constexpr int NoSuchPosition = 24334;
+constexpr int NotExecuted = 24338;
+constexpr int DefineNotDone = 24374;
+constexpr int InvalidLocator = 22275;
+constexpr int UserCancel = 1013;
+constexpr int NotLoggedOn = 1012;
+constexpr int NotPrepared = 24337;
+constexpr int InvalidFetch = 24391;
+constexpr int CharsetPair = 24820;
+constexpr int AccountLocked = 28000;
+constexpr int PasswordExpired = 28001;
+constexpr int PasswordWillExpire = 28002;
+constexpr int InternalError = 600;
+} // namespace ora
+
+} // namespace standin

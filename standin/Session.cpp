@@ -1,0 +1,127 @@
+// Sessions, their transactions and the registry of open ones.
+#include "standin/Session.h"
+
+#include "standin/LobStore.h"
+
+#include <mutex>
+#include <set>
+
+namespace standin {
+
+namespace {
+
+std::mutex registryMutex;
+std::set<Session*>& registry() {
+    static std::set<Session*> sessions;
+    return sessions;
+}
+std::atomic<unsigned long> begun{0};
+std::atomic<unsigned long> executions{0};
+
+const char* const ownTables =
+    "CREATE TABLE IF NOT EXISTS selvane_constraint(table_name TEXT NOT NULL,"
+    " name TEXT NOT NULL, kind TEXT NOT NULL, columns TEXT NOT NULL);"
+    "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;";
+
+} // namespace
+
+void Link::markLost() noexcept {
+    int expected = Up;
+    state_.compare_exchange_strong(expected, Lost);
+}
+
+void Link::check() {
+    int state = state_.load();
+    if (state == Up)
+        return;
+    if (state == Lost && state_.compare_exchange_strong(state, Reported))
+        throw OraError(ora::EndOfChannel);
+    throw OraError(ora::NotConnected);
+}
+
+Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link)
+    : service_(service), user_(std::move(user)), link_(std::move(link)),
+      db_(sql::open(service.schemaPath(user_), true)) {
+    sql::exec(db_.get(), ownTables);
+    LobStore::prepareSchema(db_.get());
+    std::lock_guard lock(registryMutex);
+    registry().insert(this);
+    ++begun;
+}
+
+Session::~Session() { close(); }
+
+void Session::close() noexcept {
+    {
+        std::lock_guard lock(registryMutex);
+        registry().erase(this);
+    }
+    if (db_) {
+        rollback();
+        db_.reset();
+    }
+}
+
+void Session::checkAlive() {
+    if (!link_->lost() && db_)
+        return;
+    close();
+    link_->check();
+    throw OraError(ora::NotConnected);
+}
+
+void Session::dropIfLost() noexcept {
+    if (link_->lost())
+        close();
+}
+
+void Session::beginWrite() {
+    if (!inTransaction())
+        sql::exec(db_.get(), "BEGIN IMMEDIATE");
+}
+
+void Session::commit() {
+    if (inTransaction())
+        sql::exec(db_.get(), "COMMIT");
+}
+
+void Session::rollback() noexcept {
+    if (inTransaction())
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Session::end() {
+    checkAlive();
+    try {
+        commit();
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+namespace stats {
+
+unsigned long sessionsBegun() noexcept { return begun.load(); }
+
+unsigned long sessionsOpen() noexcept {
+    std::lock_guard lock(registryMutex);
+    return registry().size();
+}
+
+unsigned long executeCount() noexcept { return executions.load(); }
+void countExecute() noexcept { ++executions; }
+
+void loseAllSessions() noexcept {
+    std::lock_guard lock(registryMutex);
+    for (Session* s : registry()) {
+        s->link().markLost();
+        if (s->db())
+            sqlite3_interrupt(s->db());
+    }
+}
+
+} // namespace stats
+
+} // namespace standin

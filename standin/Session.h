@@ -1,0 +1,64 @@
+// A database session: one SQLite connection on the user's schema file, its
+// open transaction, and the link to the "server" it came through. Every
+// session is registered so that the test hook can lose them all at once.
+#pragma once
+
+#include "standin/Link.h"
+#include "standin/Service.h"
+#include "standin/Sqlite.h"
+
+#include <memory>
+#include <string>
+
+namespace standin {
+
+class Session {
+public:
+    // Opens (creating on first use) the schema file of `user` and prepares the stand-in's
+    // own tables in it. `link` is shared with the server handle.
+    Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link);
+    // Rolls back an open transaction, as a server does for a client that went away.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::string& user() const noexcept { return user_; }
+    const ServiceRef& service() const noexcept { return service_; }
+    Link& link() noexcept { return *link_; }
+    // The connection; valid after checkAlive() succeeded.
+    sqlite3* db() const noexcept { return db_.get(); }
+
+    // Throws ORA-03113/03114 when the link is lost, after rolling back the open
+    // transaction and closing the connection.
+    void checkAlive();
+    // After a failure: when the link is lost, rolls back and closes like checkAlive().
+    void dropIfLost() noexcept;
+
+    // Opens a write transaction unless one is open (takes the schema's write lock).
+    void beginWrite();
+    bool inTransaction() const noexcept { return db_ && !sqlite3_get_autocommit(db_.get()); }
+    void commit();
+    void rollback() noexcept;
+    // Commits and closes, as OCISessionEnd does; ORA-03113/03114 when the link is lost.
+    void end();
+
+private:
+    void close() noexcept;
+
+    ServiceRef service_;
+    std::string user_;
+    std::shared_ptr<Link> link_;
+    sql::Db db_;
+};
+
+// Process-wide figures and the hook behind SelvaneStandin_LoseSessions.
+namespace stats {
+unsigned long sessionsBegun() noexcept;
+unsigned long sessionsOpen() noexcept;
+unsigned long executeCount() noexcept;
+void countExecute() noexcept;
+// Marks the link of every open session lost and interrupts what runs on it.
+void loseAllSessions() noexcept;
+} // namespace stats
+
+} // namespace standin

@@ -1,0 +1,89 @@
+// One prepared statement: its text, binds and defines (by address, read and
+// written at execute and fetch time as OCI does), and for a query its cursor
+// and column descriptions. Preparing is local; the server sees the text only
+// when the statement executes.
+#pragma once
+
+#include "standin/Handles.h"
+#include "standin/Sqlite.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+class Session;
+
+struct BindSpec {
+    void* value = nullptr;
+    sb4 size = 0;
+    ub2 type = 0;
+    sb2* indicator = nullptr;
+    ub2* length = nullptr;
+};
+
+struct DefineSpec {
+    void* value = nullptr;
+    sb4 size = 0;
+    ub2 type = 0;
+    sb2* indicator = nullptr;
+    ub2* length = nullptr;
+    ub2* returnCode = nullptr;
+};
+
+// What an execution or fetch ended with; warnings go with SuccessWithInfo.
+struct Outcome {
+    enum Status { Success, SuccessWithInfo, NoData } status = Success;
+    std::optional<OraError> warning;
+};
+
+class Statement {
+public:
+    explicit Statement(std::string text);
+    ~Statement();
+
+    ub2 type() const noexcept { return type_; }
+    bool isQuery() const noexcept { return type_ == OCI_STMT_SELECT; }
+
+    // ORA-01036 when the text has no such placeholder; ORA-03115 for an unsupported type.
+    void bind(std::string_view name, const BindSpec& spec);
+    // Position from 1; ORA-24334 for 0.
+    void define(ub4 position, const DefineSpec& spec);
+
+    // Runs the statement on `session` (iters: 0 for a query, else the row count).
+    Outcome execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode);
+    // The next `rows` rows of an executed query into the defines.
+    Outcome fetch(ub4 rows, ub2 orientation);
+
+    const std::vector<Column>& columns() const noexcept { return columns_; }
+    ub4 rowCount() const noexcept { return rowCount_; }
+    ub4 rowsFetched() const noexcept { return rowsFetched_; }
+
+private:
+    Outcome runQuery(Session& session, ub4 iters);
+    void runDml(Session& session, ub4 iters);
+    sql::Stmt prepareOn(Session& session);
+    // Binds element `row` of every bind to `s`; LOB targets are stored first.
+    void bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
+                 const std::vector<std::string>& lobPlaceholders, const std::string& table);
+    void describe(Session& session);
+    void closeCursor() noexcept;
+
+    std::string text_;
+    ub2 type_;
+    std::vector<std::string> placeholders_;
+    std::map<std::string, BindSpec> binds_;
+    std::map<ub4, DefineSpec> defines_;
+
+    std::weak_ptr<Session> session_; // of the last execution
+    sql::Stmt cursor_;
+    enum class CursorState { None, Row, Done, Ended } state_ = CursorState::None;
+    std::vector<Column> columns_;
+    ub4 rowCount_ = 0;
+    ub4 rowsFetched_ = 0;
+};
+
+} // namespace standin
