@@ -77,6 +77,8 @@ private slots:
     void empty_content_is_an_empty_bitmap();
     void bad_content_raises_invalid_graphic_data();
     void bad_content_raises_invalid_graphic();
+    void damaged_copies_decode_or_raise_invalid_graphic_data();
+    void damaged_copies_decode_or_raise_invalid_graphic();
 };
 
 void PictureTest::kind_is_recognised_from_content_data() {
@@ -299,6 +301,45 @@ void PictureTest::bad_content_raises_invalid_graphic() {
     } catch (const rtl::EInvalidGraphic& e) {
         QCOMPARE(QString(e.className()), QString("EInvalidGraphic"));
         QCOMPARE(QString::fromStdString(e.message()), message);
+    }
+}
+
+// Every truncation and a spread of flipped bytes of a small picture of each
+// kind: the loader returns a picture or raises EInvalidGraphic, nothing else
+// (under the sanitizers this also finds reads past the end).
+void PictureTest::damaged_copies_decode_or_raise_invalid_graphic_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    using fixtures::encodeWithQt;
+    QImage alpha = filled(6, 5, QImage::Format_ARGB32, qRgba(9, 8, 7, 100));
+    QTest::newRow("png") << encodeWithQt(alpha, "PNG");
+    QTest::newRow("interlaced png") << fixtures::interlacedPng(gradient());
+    QTest::newRow("jpeg") << encodeWithQt(gradient(), "JPG");
+    QTest::newRow("gif") << fixtures::gif({.transparent = 1, .interlaced = true});
+    QTest::newRow("bmp") << encodeWithQt(gradient(), "BMP");
+    QTest::newRow("ico") << encodeWithQt(alpha, "ICO");
+    QTest::newRow("emf") << fixtures::emfWithRedLeftHalf();
+    QTest::newRow("wmf") << fixtures::wmfWithGreenTopHalf();
+}
+
+void PictureTest::damaged_copies_decode_or_raise_invalid_graphic() {
+    QFETCH(QByteArray, bytes);
+    auto survives = [](const QByteArray& damaged) {
+        try {
+            picture::loadPicture(span(damaged));
+        } catch (const rtl::EInvalidGraphic& e) {
+            if (e.message().empty())
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype length = 0; length < bytes.size(); ++length)
+        QVERIFY2(survives(bytes.left(length)), qPrintable(QString("length %1").arg(length)));
+    for (qsizetype at = 0; at < bytes.size(); at += 1 + at / 16) {
+        for (char flip : {char(0x01), char(0x80), char(0xFF)}) {
+            QByteArray damaged = bytes;
+            damaged[at] = char(damaged[at] ^ flip);
+            QVERIFY2(survives(damaged), qPrintable(QString("byte %1").arg(at)));
+        }
     }
 }
 
