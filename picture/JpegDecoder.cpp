@@ -74,9 +74,11 @@ bool readJpegHeader(j_decompress_ptr cinfo, JpegErrors* errors, const unsigned c
         return false;
     jpeg_mem_src(cinfo, data, size);
     jpeg_read_header(cinfo, TRUE);
-    // QImage's 32-bit pixel in memory: B G R x on little-endian machines.
-    cinfo->out_color_space =
-        std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+        cinfo->out_color_space = JCS_CMYK; // four bytes a pixel, converted in place after
+    else // QImage's 32-bit pixel in memory: B G R x on little-endian machines.
+        cinfo->out_color_space =
+            std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     return true;
 }
 
@@ -91,6 +93,25 @@ bool readJpegRows(j_decompress_ptr cinfo, JpegErrors* errors, unsigned char* bit
     }
     jpeg_finish_decompress(cinfo);
     return true;
+}
+
+// CMYK pixels, as decoded into the image's own rows, to RGB. Files with an
+// Adobe marker store the inks inverted, as Adobe's applications write them.
+void cmykToRgb(QImage& image, bool inverted) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const unsigned char* ink = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x, ink += 4) {
+            int c = ink[0], m = ink[1], yellow = ink[2], k = ink[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                yellow = 255 - yellow;
+                k = 255 - k;
+            }
+            pixel[x] = qRgb(c * k / 255, m * k / 255, yellow * k / 255);
+        }
+    }
 }
 
 } // namespace
@@ -111,6 +132,8 @@ QImage decodeJpeg(Content content) {
         throw rtl::EInvalidGraphic("Out of memory");
     if (!readJpegRows(jpeg.cinfo(), jpeg.errors(), image.bits(), image.bytesPerLine()))
         throw rtl::EInvalidGraphic(jpeg.errors()->message);
+    if (jpeg.cinfo()->out_color_space == JCS_CMYK)
+        cmykToRgb(image, jpeg.cinfo()->saw_Adobe_marker);
     return image;
 }
 

@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <cstdio>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <vector>
@@ -49,6 +51,37 @@ QByteArray interlacedPng(const QImage& source) {
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+QByteArray cmykJpeg(int width, int height, QRgb colour) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo); // writes the Adobe marker for CMYK
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    // Inverted inks of the colour with no black: the stored bytes are R G B 255.
+    std::vector<unsigned char> row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {(unsigned char)qRed(colour), (unsigned char)qGreen(colour),
+                               (unsigned char)qBlue(colour), 255});
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    free(out);
     return bytes;
 }
 

@@ -15,6 +15,9 @@ QByteArray encodeWithQt(const QImage& image, const char* format);
 // An Adam7-interlaced 8-bit RGB PNG of `image`.
 QByteArray interlacedPng(const QImage& image);
 
+// A CMYK JPEG (with the Adobe marker, inks stored inverted) of one colour.
+QByteArray cmykJpeg(int width, int height, QRgb colour);
+
 // A width x height GIF whose every pixel is palette index `fill` except the
 // top-left one, index `corner`; palette: 0 red, 1 green, 2 blue, 3 white.
 // `transparent` (-1 for none) goes in a graphic control block; `background`

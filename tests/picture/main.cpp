@@ -168,6 +168,8 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
         << Kind::Png << QSize(2, 7) << QPoint(1, 6) << orange << 0;
     QTest::newRow("jpeg") << encodeWithQt(filled(16, 8, QImage::Format_RGB32, orange), "JPG")
                           << Kind::Jpeg << QSize(16, 8) << QPoint(9, 5) << orange << 4;
+    QTest::newRow("cmyk jpeg") << fixtures::cmykJpeg(16, 8, orange) << Kind::Jpeg << QSize(16, 8)
+                               << QPoint(9, 5) << orange << 4;
 
     using fixtures::gif;
     using fixtures::gifPaletteColour;
