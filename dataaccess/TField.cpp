@@ -10,12 +10,19 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
+
 namespace fd {
 
 namespace {
 const rtl::Bytes noBytes;
 
-std::string reasonOf(const QSaveFile& file) { return file.errorString().toStdString(); }
+// The system's reason when the failing call left one in errno (Qt reports
+// some failures of the final rename only as "Unknown error"), else Qt's.
+std::string reasonOf(const QSaveFile& file, int error) {
+    return error != 0 ? std::string(std::strerror(error)) : file.errorString().toStdString();
+}
 } // namespace
 
 std::int32_t TField::asInteger() const {
@@ -49,22 +56,26 @@ const rtl::Bytes& TField::asBytes() const {
 void TField::saveToFile(const std::string& path) const {
     const rtl::Bytes& bytes = asBytes();
     QSaveFile file(QString::fromStdString(path));
+    errno = path.empty() ? ENOENT : 0;
     if (path.empty() || !file.open(QIODevice::WriteOnly))
         throw rtl::EFCreateError("ファイル \"" + path + "\" を作成できません。" +
-                                 (path.empty() ? std::string("No such file or directory")
-                                               : reasonOf(file)));
+                                 reasonOf(file, errno));
     const auto* data = reinterpret_cast<const char*>(bytes.data());
     std::size_t written = 0;
     while (written < bytes.size()) {
+        errno = 0;
         const qint64 n = file.write(data + written, qint64(bytes.size() - written));
         if (n <= 0)
-            throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" + reasonOf(file));
+            throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" +
+                                   reasonOf(file, errno));
         written += std::size_t(n);
     }
     // commit() flushes, syncs and renames; on failure the temporary file is
     // removed and the target stays untouched.
+    errno = 0;
     if (!file.commit())
-        throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" + reasonOf(file));
+        throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" +
+                               reasonOf(file, errno));
 }
 
 } // namespace fd

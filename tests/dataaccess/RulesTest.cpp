@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,7 +59,8 @@ private slots:
     void decimalText();
     void saveToFile_replaces_the_whole_file_data();
     void saveToFile_replaces_the_whole_file();
-    void saveToFile_failure_to_create_keeps_the_old_file();
+    void saveToFile_failure_keeps_the_old_file_data();
+    void saveToFile_failure_keeps_the_old_file();
     void saveToFile_into_a_missing_folder_names_the_path();
 };
 
@@ -210,19 +212,38 @@ void RulesTest::saveToFile_replaces_the_whole_file() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"tmp_1.pdf"});
 }
 
-void RulesTest::saveToFile_failure_to_create_keeps_the_old_file() {
-    // A name at the system's length limit leaves no room for the temporary
-    // file's suffix, so creating it fails even for the superuser.
+void RulesTest::saveToFile_failure_keeps_the_old_file_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whileCreating");
+    // The target is a folder: nothing can be created in its place.
+    QTest::newRow("target is a folder") << "folder" << true;
+    // The temporary file is written, but the name is at the system's length
+    // limit, so putting it in place fails even for the superuser.
+    QTest::newRow("name at the length limit") << QString(255, 'n') << false;
+}
+
+void RulesTest::saveToFile_failure_keeps_the_old_file() {
+    QFETCH(QString, name);
+    QFETCH(bool, whileCreating);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QString(255, 'n'));
-    {
+    const QString path = dir.filePath(name);
+    if (name == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    } else {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    QVERIFY_THROWS_EXCEPTION(rtl::EFCreateError, blobField("new").saveToFile(path.toStdString()));
-    QCOMPARE(readFile(path), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    const fd::TField field = blobField("new");
+    if (whileCreating)
+        QVERIFY_THROWS_EXCEPTION(rtl::EFCreateError, field.saveToFile(path.toStdString()));
+    else
+        QVERIFY_THROWS_EXCEPTION(rtl::EWriteError, field.saveToFile(path.toStdString()));
+    if (name == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
 void RulesTest::saveToFile_into_a_missing_folder_names_the_path() {

@@ -1,3 +1,0 @@
-/* A loadable library that exports none of the client's functions: the
- * driver must refuse it by name and stay unloaded. */
-int selvaneNotAClient(void) { return 0; }
