@@ -14,9 +14,10 @@ std::string FDParamList::line(std::size_t index) const {
 
 std::string FDParamList::text() const {
     std::string result;
-    for (const auto& l : lines_) {
-        result += l;
-        result += '\n';
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i > 0)
+            result += '\n';
+        result += lines_[i];
     }
     return result;
 }

@@ -21,7 +21,7 @@ public:
     std::size_t count() const noexcept { return lines_.size(); }
     // The line at `index` (0-based, < count()).
     std::string line(std::size_t index) const;
-    // Every line followed by "\n".
+    // The lines joined by "\n" (no line feed after the last).
     std::string text() const;
     // The value of the first line named `name` (any letter case); nullopt
     // when there is none. A line without "=" has no value.

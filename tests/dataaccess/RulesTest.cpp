@@ -116,7 +116,7 @@ void RulesTest::notification_comes_before_the_change_and_a_refusal_keeps_the_lis
 
     params.setChangingCallback([] { throw std::runtime_error("refused"); });
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, params.setValue("Server", ""));
-    QCOMPARE(params.text(), std::string("DriverID=Ora\nServer=b\n"));
+    QCOMPARE(params.text(), std::string("DriverID=Ora\nServer=b"));
 }
 
 void RulesTest::paramMarkers_data() {
