@@ -15,6 +15,9 @@ Db open(const std::string& path, bool create) {
     sqlite3_busy_timeout(raw, 10000);
     // WAL: readers never block the one writer; NORMAL: a commit survives a process crash and,
     // with the WAL synced at checkpoints, a power cut leaves a consistent database.
+    // Large pages: a BLOB chunk spans 16 times fewer overflow pages (only takes effect on
+    // a new file).
+    exec(raw, "PRAGMA page_size=65536;");
     exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     return db;
 }

@@ -1,0 +1,248 @@
+// A minimal client of a loaded OCI library for the contract tests: every
+// function resolved by name with dlsym, as the driver does, and a connection
+// helper that records the last call's status and error.
+#pragma once
+
+#include "ociapi/OciDefs.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct OciLibrary {
+    void* lib = nullptr;
+#define OCI_FN(name) name##_fn name = nullptr
+    OCI_FN(OCIClientVersion);
+    OCI_FN(OCIEnvNlsCreate);
+    OCI_FN(OCINlsCharSetNameToId);
+    OCI_FN(OCIHandleAlloc);
+    OCI_FN(OCIHandleFree);
+    OCI_FN(OCIDescriptorAlloc);
+    OCI_FN(OCIDescriptorFree);
+    OCI_FN(OCIAttrGet);
+    OCI_FN(OCIAttrSet);
+    OCI_FN(OCIServerAttach);
+    OCI_FN(OCIServerDetach);
+    OCI_FN(OCISessionBegin);
+    OCI_FN(OCISessionEnd);
+    OCI_FN(OCIStmtPrepare2);
+    OCI_FN(OCIStmtRelease);
+    OCI_FN(OCIBindByName);
+    OCI_FN(OCIDefineByPos);
+    OCI_FN(OCIStmtExecute);
+    OCI_FN(OCIStmtFetch2);
+    OCI_FN(OCIParamGet);
+    OCI_FN(OCILobGetLength2);
+    OCI_FN(OCILobRead2);
+    OCI_FN(OCIErrorGet);
+    OCI_FN(OCIPing);
+#undef OCI_FN
+    void (*loseSessions)() = nullptr;
+    unsigned long (*executeCount)() = nullptr;
+    unsigned long (*sessionsBegun)() = nullptr;
+    unsigned long (*sessionsOpen)() = nullptr;
+
+    // Loads $SELVANE_STANDIN_LIB; returns an error text, empty on success.
+    std::string load() {
+        const char* path = std::getenv("SELVANE_STANDIN_LIB");
+        if (!path)
+            return "SELVANE_STANDIN_LIB is not set";
+        lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return dlerror();
+        std::string missing;
+        auto resolve = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn)
+                missing += std::string(" ") + name;
+        };
+#define OCI_RESOLVE(name) resolve(name, #name)
+        OCI_RESOLVE(OCIClientVersion);
+        OCI_RESOLVE(OCIEnvNlsCreate);
+        OCI_RESOLVE(OCINlsCharSetNameToId);
+        OCI_RESOLVE(OCIHandleAlloc);
+        OCI_RESOLVE(OCIHandleFree);
+        OCI_RESOLVE(OCIDescriptorAlloc);
+        OCI_RESOLVE(OCIDescriptorFree);
+        OCI_RESOLVE(OCIAttrGet);
+        OCI_RESOLVE(OCIAttrSet);
+        OCI_RESOLVE(OCIServerAttach);
+        OCI_RESOLVE(OCIServerDetach);
+        OCI_RESOLVE(OCISessionBegin);
+        OCI_RESOLVE(OCISessionEnd);
+        OCI_RESOLVE(OCIStmtPrepare2);
+        OCI_RESOLVE(OCIStmtRelease);
+        OCI_RESOLVE(OCIBindByName);
+        OCI_RESOLVE(OCIDefineByPos);
+        OCI_RESOLVE(OCIStmtExecute);
+        OCI_RESOLVE(OCIStmtFetch2);
+        OCI_RESOLVE(OCIParamGet);
+        OCI_RESOLVE(OCILobGetLength2);
+        OCI_RESOLVE(OCILobRead2);
+        OCI_RESOLVE(OCIErrorGet);
+        OCI_RESOLVE(OCIPing);
+#undef OCI_RESOLVE
+        resolve(loseSessions, "SelvaneStandin_LoseSessions");
+        resolve(executeCount, "SelvaneStandin_ExecuteCount");
+        resolve(sessionsBegun, "SelvaneStandin_SessionsBegun");
+        resolve(sessionsOpen, "SelvaneStandin_SessionsOpen");
+        return missing.empty() ? std::string() : "missing:" + missing;
+    }
+};
+
+inline const char* const createTableSql =
+    "CREATE TABLE TEST_TBL (TS_NO      INTEGER  not null,TS_NAME    VARCHAR2(60) ,TS_QTY     "
+    "NUMBER(14,2) Default 0  ,TSBLOB     BLOB ,primary key(TS_NO))\n";
+inline const char* const dropTableSql = "DROP TABLE TEST_TBL \n";
+inline const char* const insertSql =
+    " INSERT INTO  test_tbl ( ts_no  , tsblob ) \tVALUES ( :ts_no , :tsblob )\n";
+inline const char* const selectSql = "SELECT * FROM test_tbl WHERE ts_no = :ts_no\n";
+
+// One environment, error handle, server, service context and session.
+class Connection {
+public:
+    explicit Connection(OciLibrary& oci) : oci_(oci) {
+        oci_.OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                             OCI_CHARSET_AL32UTF8, OCI_CHARSET_AL32UTF8);
+        oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
+        oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&srv), OCI_HTYPE_SERVER, 0, nullptr);
+        oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&svc), OCI_HTYPE_SVCCTX, 0, nullptr);
+        oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&ses), OCI_HTYPE_SESSION, 0, nullptr);
+    }
+    ~Connection() { oci_.OCIHandleFree(env, OCI_HTYPE_ENV); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Attaches and logs in; returns the status of the first call that did not succeed
+    // (OCI_SUCCESS_WITH_INFO counts as logged in and is returned).
+    sword open(const std::string& identifier, const std::string& user, const std::string& password,
+               ub4 credentials = OCI_CRED_RDBMS) {
+        sword rc = oci_.OCIServerAttach(srv, err, reinterpret_cast<const OraText*>(identifier.data()),
+                                        static_cast<sb4>(identifier.size()), OCI_DEFAULT);
+        if (note(rc) != OCI_SUCCESS)
+            return rc;
+        oci_.OCIAttrSet(svc, OCI_HTYPE_SVCCTX, srv, 0, OCI_ATTR_SERVER, err);
+        oci_.OCIAttrSet(ses, OCI_HTYPE_SESSION, const_cast<char*>(user.data()),
+                        static_cast<ub4>(user.size()), OCI_ATTR_USERNAME, err);
+        oci_.OCIAttrSet(ses, OCI_HTYPE_SESSION, const_cast<char*>(password.data()),
+                        static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, err);
+        rc = note(oci_.OCISessionBegin(svc, err, ses, credentials, OCI_DEFAULT));
+        oci_.OCIAttrSet(svc, OCI_HTYPE_SVCCTX, ses, 0, OCI_ATTR_SESSION, err);
+        return rc;
+    }
+
+    OCIStmt* prepare(const std::string& sql) {
+        OCIStmt* stmt = nullptr;
+        oci_.OCIStmtPrepare2(svc, &stmt, err, reinterpret_cast<const OraText*>(sql.data()),
+                             static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
+        return stmt;
+    }
+    void release(OCIStmt* stmt) { oci_.OCIStmtRelease(stmt, err, nullptr, 0, OCI_DEFAULT); }
+
+    // Prepares, executes with iters 1 (or 0 for a query) and releases.
+    sword run(const std::string& sql, ub4 mode = OCI_COMMIT_ON_SUCCESS) {
+        OCIStmt* stmt = prepare(sql);
+        ub2 type = 0;
+        oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, err);
+        const sword rc = execute(stmt, type == OCI_STMT_SELECT ? 0 : 1, mode);
+        release(stmt);
+        return rc;
+    }
+    sword execute(OCIStmt* stmt, ub4 iters, ub4 mode = OCI_DEFAULT) {
+        return note(oci_.OCIStmtExecute(svc, stmt, err, iters, 0, nullptr, nullptr, mode));
+    }
+
+    // The store statement: key as SQLT_INT, bytes as one-piece LONG RAW (null: indicator -1).
+    sword insert(int key, const std::vector<unsigned char>* bytes, ub4 mode = OCI_COMMIT_ON_SUCCESS) {
+        OCIStmt* stmt = prepare(insertSql);
+        OCIBind* b1 = nullptr;
+        OCIBind* b2 = nullptr;
+        sb2 blobIndicator = bytes ? 0 : -1;
+        oci_.OCIBindByName(stmt, &b1, err, reinterpret_cast<const OraText*>(":ts_no"), 6, &key,
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+        oci_.OCIBindByName(stmt, &b2, err, reinterpret_cast<const OraText*>(":tsblob"), 7,
+                           bytes ? const_cast<unsigned char*>(bytes->data()) : nullptr,
+                           bytes ? static_cast<sb4>(bytes->size()) : 0, SQLT_LBI, &blobIndicator,
+                           nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+        const sword rc = execute(stmt, 1, mode);
+        release(stmt);
+        return rc;
+    }
+
+    struct Row {
+        bool found = false;
+        std::string key;
+        sb2 blobIndicator = 0;
+        std::vector<unsigned char> blob;
+    };
+    // The fetch statement, reading the whole BLOB as the driver does.
+    Row fetch(int key) {
+        Row row;
+        OCIStmt* stmt = prepare(selectSql);
+        OCIBind* b = nullptr;
+        oci_.OCIBindByName(stmt, &b, err, reinterpret_cast<const OraText*>("ts_no"), 5, &key,
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+        if (execute(stmt, 0) != OCI_SUCCESS) {
+            release(stmt);
+            return row;
+        }
+        char keyText[64] = {};
+        sb2 keyIndicator = 0;
+        OCILobLocator* locator = nullptr;
+        oci_.OCIDescriptorAlloc(env, reinterpret_cast<void**>(&locator), OCI_DTYPE_LOB, 0, nullptr);
+        OCIDefine* d1 = nullptr;
+        OCIDefine* d4 = nullptr;
+        oci_.OCIDefineByPos(stmt, &d1, err, 1, keyText, sizeof keyText, SQLT_STR, &keyIndicator,
+                            nullptr, nullptr, OCI_DEFAULT);
+        oci_.OCIDefineByPos(stmt, &d4, err, 4, &locator, sizeof locator, SQLT_BLOB,
+                            &row.blobIndicator, nullptr, nullptr, OCI_DEFAULT);
+        if (note(oci_.OCIStmtFetch2(stmt, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT)) == OCI_SUCCESS) {
+            row.found = true;
+            row.key = keyText;
+            if (row.blobIndicator == 0) {
+                oraub8 length = 0;
+                note(oci_.OCILobGetLength2(svc, err, locator, &length));
+                row.blob.resize(length);
+                oraub8 bytes = length, chars = 0;
+                if (length > 0)
+                    note(oci_.OCILobRead2(svc, err, locator, &bytes, &chars, 1, row.blob.data(),
+                                          length, OCI_ONE_PIECE, nullptr, nullptr, 0,
+                                          SQLCS_IMPLICIT));
+                row.blob.resize(bytes);
+            }
+        }
+        oci_.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+        release(stmt);
+        return row;
+    }
+
+    // The code of error record 1 of the last failing or warning call, 0 if none.
+    sb4 code() const { return code_; }
+    const std::string& message() const { return message_; }
+
+    OCIEnv* env = nullptr;
+    OCIError* err = nullptr;
+    OCIServer* srv = nullptr;
+    OCISvcCtx* svc = nullptr;
+    OCISession* ses = nullptr;
+
+private:
+    sword note(sword rc) {
+        code_ = 0;
+        message_.clear();
+        if (rc == OCI_ERROR || rc == OCI_SUCCESS_WITH_INFO || rc == OCI_NO_DATA) {
+            char text[OCI_ERROR_MAXMSG_SIZE2] = {};
+            if (oci_.OCIErrorGet(err, 1, nullptr, &code_, reinterpret_cast<OraText*>(text),
+                                 sizeof text, OCI_HTYPE_ERROR) == OCI_SUCCESS)
+                message_ = text;
+        }
+        return rc;
+    }
+
+    OciLibrary& oci_;
+    sb4 code_ = 0;
+    std::string message_;
+};
