@@ -13,7 +13,9 @@ namespace {
 [[noreturn]] void notAnInteger(std::string_view text) {
     throw rtl::EConvertError("'" + std::string(text) + "' は整数ではありません");
 }
-bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 std::int32_t decimalTextToInt32(std::string_view text) {

@@ -16,8 +16,7 @@ public:
         : rtl::Exception(std::move(message)), errorCode_(errorCode) {}
     // `context` names what was being done (for logs and tests; not shown).
     EFDException(int errorCode, std::string message, std::string context)
-        : rtl::Exception(std::move(message)), errorCode_(errorCode),
-          context_(std::move(context)) {}
+        : rtl::Exception(std::move(message)), errorCode_(errorCode), context_(std::move(context)) {}
     const char* className() const noexcept override { return "EFDException"; }
     int errorCode() const noexcept { return errorCode_; }
     const std::string& context() const noexcept { return context_; }

@@ -27,8 +27,8 @@ struct PhysColumn {
 // field that shows them, never copied.
 struct PhysValue {
     bool isNull = true;
-    std::string text;  // Number and Text columns
-    rtl::Bytes bytes;  // Blob columns
+    std::string text; // Number and Text columns
+    rtl::Bytes bytes; // Blob columns
 };
 
 enum class BindKind { Integer, Blob };

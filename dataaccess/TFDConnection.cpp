@@ -29,7 +29,8 @@ void TFDConnection::open() {
     const std::string driverId = params_.value("DriverID").value_or(std::string());
     IPhysDriver* driver = findDriver(driverId);
     if (!driver)
-        throw compError(compDriverNotFound, "ドライバ ID [" + driverId + "] は登録されていません。");
+        throw compError(compDriverNotFound,
+                        "ドライバ ID [" + driverId + "] は登録されていません。");
     phys_ = driver->connect(params_);
 }
 
@@ -42,7 +43,9 @@ void TFDConnection::close() noexcept {
     phys_.reset();
 }
 
-void TFDConnection::attach(TFDQuery* query) { queries_.push_back(query); }
+void TFDConnection::attach(TFDQuery* query) {
+    queries_.push_back(query);
+}
 
 void TFDConnection::detach(TFDQuery* query) noexcept {
     queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());

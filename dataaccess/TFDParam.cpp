@@ -12,7 +12,9 @@ void TFDParam::setAsInteger(std::int32_t value) {
     null_ = false;
 }
 
-void TFDParam::loadFromFile(const std::string& path) { setBlob(rtl::readWholeFile(path)); }
+void TFDParam::loadFromFile(const std::string& path) {
+    setBlob(rtl::readWholeFile(path));
+}
 
 void TFDParam::setBlob(rtl::Bytes bytes) {
     type_ = DataType::Blob;

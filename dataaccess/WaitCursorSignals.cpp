@@ -10,7 +10,9 @@ WaitCursorObserver* currentObserver = nullptr;
 
 WaitCursorObserver::~WaitCursorObserver() = default;
 
-void setWaitCursorObserver(WaitCursorObserver* observer) { currentObserver = observer; }
+void setWaitCursorObserver(WaitCursorObserver* observer) {
+    currentObserver = observer;
+}
 
 WaitCursorScope::WaitCursorScope() : observer_(currentObserver) {
     if (observer_)

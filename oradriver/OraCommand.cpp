@@ -35,8 +35,7 @@ void OraCommand::prepare(const std::string& sql) {
     OCIStmt* raw = nullptr;
     call(api.OCIStmtPrepare2(connection_.svc(), &raw, connection_.err(),
                              reinterpret_cast<const OraText*>(sql.data()),
-                             static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX,
-                             OCI_DEFAULT),
+                             static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
          "OCIStmtPrepare2 (preparing the statement)");
     stmt_ = StmtHandle(raw, StmtRelease{&api, connection_.err()});
     ub2 type = 0;
@@ -63,11 +62,11 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
             slot.indicator = OCI_IND_NULL;
         } else {
             if (bytes->size() > std::size_t(std::numeric_limits<sb4>::max()))
-                throw driverError(errValueTooLarge,
-                                  "パラメータ [" + value.name + "] の値 (" +
-                                      std::to_string(bytes->size()) +
-                                      " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
-                                  "OCIBindByName");
+                throw driverError(
+                    errValueTooLarge,
+                    "パラメータ [" + value.name + "] の値 (" + std::to_string(bytes->size()) +
+                        " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
+                    "OCIBindByName");
             // The client reads the bytes from here during execute: no copy.
             data = const_cast<std::byte*>(bytes->data());
             size = static_cast<sb4>(bytes->size());
@@ -186,9 +185,9 @@ rtl::Bytes OraCommand::readBlob(OCILobLocator* locator) {
     rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(length));
     oraub8 byteAmount = length;
     oraub8 charAmount = 0;
-    const sword status = api.OCILobRead2(connection_.svc(), connection_.err(), locator, &byteAmount,
-                                         &charAmount, 1, bytes.data(), length, OCI_ONE_PIECE,
-                                         nullptr, nullptr, 0, SQLCS_IMPLICIT);
+    const sword status =
+        api.OCILobRead2(connection_.svc(), connection_.err(), locator, &byteAmount, &charAmount, 1,
+                        bytes.data(), length, OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT);
     if (status != OCI_NEED_DATA)
         call(status, "OCILobRead2 (reading a BLOB)");
     bytes.truncate(std::size_t(byteAmount));
@@ -213,7 +212,8 @@ bool OraCommand::fetch(std::vector<fd::PhysValue>& row) {
         if (columns_[i].kind == fd::FieldKind::Blob)
             value.bytes = readBlob(slot.locatorAddress);
         else
-            value.text.assign(slot.text.get(), ::strnlen(slot.text.get(), std::size_t(slot.textSize)));
+            value.text.assign(slot.text.get(),
+                              ::strnlen(slot.text.get(), std::size_t(slot.textSize)));
     }
     return true;
 }

@@ -36,7 +36,7 @@ private:
         ub2 length = 0;
         std::unique_ptr<char[]> text; // Number and Text columns
         sb4 textSize = 0;
-        LobLocator locator;           // Blob columns
+        LobLocator locator; // Blob columns
         OCILobLocator* locatorAddress = nullptr;
     };
 

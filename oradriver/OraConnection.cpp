@@ -10,8 +10,8 @@ namespace ora {
 namespace {
 EnvHandle createEnv(const OciApi& api, ub2 charset) {
     OCIEnv* raw = nullptr;
-    const sword status = api.OCIEnvNlsCreate(&raw, OCI_DEFAULT, nullptr, nullptr, nullptr,
-                                             nullptr, 0, nullptr, charset, charset);
+    const sword status = api.OCIEnvNlsCreate(&raw, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr,
+                                             0, nullptr, charset, charset);
     EnvHandle env(raw, {&api});
     check(api, status, raw, OCI_HTYPE_ENV, "OCIEnvNlsCreate (creating the environment)");
     if (!env)
@@ -23,9 +23,8 @@ EnvHandle createEnv(const OciApi& api, ub2 charset) {
 void setText(const OciApi& api, OCISession* session, ub4 attribute, const std::string& text,
              OCIError* err, const char* action) {
     check(api,
-          api.OCIAttrSet(session, OCI_HTYPE_SESSION,
-                         const_cast<char*>(text.data()), static_cast<ub4>(text.size()),
-                         attribute, err),
+          api.OCIAttrSet(session, OCI_HTYPE_SESSION, const_cast<char*>(text.data()),
+                         static_cast<ub4>(text.size()), attribute, err),
           err, OCI_HTYPE_ERROR, action);
 }
 } // namespace
@@ -69,15 +68,13 @@ OraConnection::OraConnection(const OciApi& api, const ConnectSettings& settings)
     ub4 credentials = OCI_CRED_EXT;
     if (!settings.user.empty() || !settings.password.empty()) {
         credentials = OCI_CRED_RDBMS;
-        setText(api, session_.get(), OCI_ATTR_USERNAME, settings.user, e,
-                "OCIAttrSet (user name)");
+        setText(api, session_.get(), OCI_ATTR_USERNAME, settings.user, e, "OCIAttrSet (user name)");
         setText(api, session_.get(), OCI_ATTR_PASSWORD, settings.password, e,
                 "OCIAttrSet (password)");
     }
-    const sword begun = check(api,
-                              api.OCISessionBegin(svc(), e, session_.get(), credentials,
-                                                  settings.privilege),
-                              e, OCI_HTYPE_ERROR, "OCISessionBegin (logging on)");
+    const sword begun =
+        check(api, api.OCISessionBegin(svc(), e, session_.get(), credentials, settings.privilege),
+              e, OCI_HTYPE_ERROR, "OCISessionBegin (logging on)");
     sessionBegun_ = SessionBegun(session_.get(), SessionEnd{&api, svc(), e});
     if (begun == OCI_SUCCESS_WITH_INFO) {
         sb4 code = 0;

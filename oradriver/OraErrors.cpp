@@ -9,19 +9,18 @@
 namespace ora {
 
 fd::EFDException driverError(DriverError number, const std::string& text, std::string context) {
-    return fd::EFDException(number,
-                            std::string(driverPrefix) + "-" + std::to_string(int(number)) + ". " +
-                                text,
-                            std::move(context));
+    return fd::EFDException(
+        number, std::string(driverPrefix) + "-" + std::to_string(int(number)) + ". " + text,
+        std::move(context));
 }
 
 fd::EFDException loadFailure(const std::string& path, const std::string& reason) {
-    return driverError(errLoadFailed,
-                       "ベンダ ライブラリ [" + path + "] を読み込めません。" + reason +
-                           "ヒント: PATH またはアプリケーションの EXE ディレクトリに含まれているか、" +
-                           std::string(rtl::platform::processBitness) +
-                           " ビットであるかを確認してください。",
-                       "dlopen");
+    return driverError(
+        errLoadFailed,
+        "ベンダ ライブラリ [" + path + "] を読み込めません。" + reason +
+            "ヒント: PATH またはアプリケーションの EXE ディレクトリに含まれているか、" +
+            std::string(rtl::platform::processBitness) + " ビットであるかを確認してください。",
+        "dlopen");
 }
 
 std::string readErrorRecord(const OciApi& api, void* handle, ub4 htype, sb4& code) {

@@ -25,8 +25,7 @@ enum DriverError : int {
 };
 
 // "[FireDAC][Phys][Ora]-<number>. <text>" as an EFDException.
-fd::EFDException driverError(DriverError number, const std::string& text,
-                             std::string context = {});
+fd::EFDException driverError(DriverError number, const std::string& text, std::string context = {});
 
 // Error 314 for a library at `path` that the system refused, with its reason.
 fd::EFDException loadFailure(const std::string& path, const std::string& reason);

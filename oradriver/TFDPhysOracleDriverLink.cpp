@@ -11,7 +11,9 @@ TFDPhysOracleDriverLink::TFDPhysOracleDriverLink() {
     fd::registerDriver("Ora", &OraDriver::instance());
 }
 
-std::string TFDPhysOracleDriverLink::vendorLib() const { return OraDriver::instance().vendorLib(); }
+std::string TFDPhysOracleDriverLink::vendorLib() const {
+    return OraDriver::instance().vendorLib();
+}
 
 void TFDPhysOracleDriverLink::setVendorLib(std::string path) {
     OraDriver::instance().setVendorLib(std::move(path));

@@ -72,20 +72,24 @@ void RulesTest::setValue_data() {
     QTest::addColumn<int>("notifications");
 
     const QStringList start{"DriverID=Ora", "Server=a", "Database=xe"};
-    QTest::newRow("absent entry is appended")
-        << start << "Port" << "1521" << (start + QStringList{"Port=1521"}) << 1;
+    QTest::newRow("absent entry is appended") << start << "Port"
+                                              << "1521" << (start + QStringList{"Port=1521"}) << 1;
     QTest::newRow("present entry is replaced in its place")
-        << start << "Server" << "b" << QStringList{"DriverID=Ora", "Server=b", "Database=xe"} << 1;
+        << start << "Server"
+        << "b" << QStringList{"DriverID=Ora", "Server=b", "Database=xe"} << 1;
     QTest::newRow("name matches in any letter case, written as given")
-        << start << "SERVER" << "b" << QStringList{"DriverID=Ora", "SERVER=b", "Database=xe"}
-        << 1;
-    QTest::newRow("unchanged text still notifies") << start << "Server" << "a" << start << 1;
+        << start << "SERVER"
+        << "b" << QStringList{"DriverID=Ora", "SERVER=b", "Database=xe"} << 1;
+    QTest::newRow("unchanged text still notifies") << start << "Server"
+                                                   << "a" << start << 1;
     QTest::newRow("empty value deletes the entry")
-        << start << "Server" << "" << QStringList{"DriverID=Ora", "Database=xe"} << 1;
-    QTest::newRow("empty value for an absent entry does nothing")
-        << start << "Password" << "" << start << 0;
+        << start << "Server"
+        << "" << QStringList{"DriverID=Ora", "Database=xe"} << 1;
+    QTest::newRow("empty value for an absent entry does nothing") << start << "Password"
+                                                                  << "" << start << 0;
     QTest::newRow("value may hold an equals sign")
-        << start << "Password" << "a=b" << (start + QStringList{"Password=a=b"}) << 1;
+        << start << "Password"
+        << "a=b" << (start + QStringList{"Password=a=b"}) << 1;
 }
 
 void RulesTest::setValue() {
@@ -125,25 +129,25 @@ void RulesTest::paramMarkers_data() {
     QTest::newRow("store statement")
         << " INSERT INTO  test_tbl ( ts_no  , tsblob ) \tVALUES ( :ts_no , :tsblob )\n"
         << QStringList{"ts_no", "tsblob"};
-    QTest::newRow("fetch statement")
-        << "SELECT * FROM test_tbl WHERE ts_no = :ts_no\n" << QStringList{"ts_no"};
+    QTest::newRow("fetch statement") << "SELECT * FROM test_tbl WHERE ts_no = :ts_no\n"
+                                     << QStringList{"ts_no"};
     QTest::newRow("duplicates once, first spelling kept")
         << "select :A, :b, :a, :B from dual" << QStringList{"A", "b"};
     QTest::newRow("marker at the very end") << "x = :k" << QStringList{"k"};
     QTest::newRow("inside a string literal") << "select ':no', :yes from t" << QStringList{"yes"};
     QTest::newRow("doubled quote stays inside the literal")
         << "select 'it''s :no', :yes from t" << QStringList{"yes"};
-    QTest::newRow("inside a quoted identifier") << "select \":no\" from t where a = :yes"
-                                                << QStringList{"yes"};
+    QTest::newRow("inside a quoted identifier")
+        << "select \":no\" from t where a = :yes" << QStringList{"yes"};
     QTest::newRow("line comment") << "select 1 -- :no\n from t where a = :yes"
                                   << QStringList{"yes"};
-    QTest::newRow("block comment") << "select /* :no \n :no2 */ :yes from t"
-                                   << QStringList{"yes"};
-    QTest::newRow("unterminated comment hides the rest") << "select :yes /* :no" << QStringList{"yes"};
+    QTest::newRow("block comment") << "select /* :no \n :no2 */ :yes from t" << QStringList{"yes"};
+    QTest::newRow("unterminated comment hides the rest")
+        << "select :yes /* :no" << QStringList{"yes"};
     QTest::newRow("assignment and double colon are not markers")
         << "begin x := 1; y := a::b; end;" << QStringList{};
-    QTest::newRow("digits and dollar in names") << "values (:p1, :a$b, :c#d)"
-                                                << QStringList{"p1", "a$b", "c#d"};
+    QTest::newRow("digits and dollar in names")
+        << "values (:p1, :a$b, :c#d)" << QStringList{"p1", "a$b", "c#d"};
     QTest::newRow("lone colon") << "select 'a' : from t" << QStringList{};
 }
 
@@ -167,9 +171,8 @@ void RulesTest::decimalText_data() {
     QTest::newRow("comma as decimal character") << "1,5" << true << 2;
     QTest::newRow("beyond 32 bits keeps the low bits") << "4294967297" << true << 1;
     QTest::newRow("two to the 31 wraps negative") << "2147483648" << true << int(-2147483647 - 1);
-    QTest::newRow("38 digits exactly")
-        << "12345678901234567890123456789012345678" << true
-        << -566693042; // the number modulo 2^32, read as signed
+    QTest::newRow("38 digits exactly") << "12345678901234567890123456789012345678" << true
+                                       << -566693042; // the number modulo 2^32, read as signed
     QTest::newRow("exponent") << "1.5E+3" << true << 1500;
     QTest::newRow("large exponent leaves zero low bits") << "1E+40" << true << 0;
     QTest::newRow("negative exponent") << "25E-1" << true << 3;

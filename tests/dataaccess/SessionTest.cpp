@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -65,6 +66,18 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 QByteArray toQByteArray(const rtl::Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Sessions the stand-in holds open right now (its test hook, by name).
+unsigned long sessionsOpen() {
+    void* library = ::dlopen(StandinFixture::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return 0;
+    auto* hook =
+        reinterpret_cast<unsigned long (*)()>(::dlsym(library, "SelvaneStandin_SessionsOpen"));
+    const unsigned long open = hook ? hook() : 0;
+    ::dlclose(library);
+    return open;
 }
 
 std::string osUser() {
@@ -120,7 +133,9 @@ void SessionTest::initTestCase() {
     link_.setVendorLib(StandinFixture::libraryPath());
 }
 
-void SessionTest::init() { standin_ = std::make_unique<StandinFixture>(); }
+void SessionTest::init() {
+    standin_ = std::make_unique<StandinFixture>();
+}
 
 void SessionTest::cleanup() {
     fd::setWaitCursorObserver(nullptr);
@@ -135,7 +150,8 @@ void SessionTest::connect_failures_are_reported_by_number_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("unknown service") << "nosuch" << StandinFixture::password << ""
                                      << "EOCINativeException" << 12154;
-    QTest::newRow("wrong password") << StandinFixture::service << "wrong" << ""
+    QTest::newRow("wrong password") << StandinFixture::service << "wrong"
+                                    << ""
                                     << "EOCINativeException" << 1017;
     QTest::newRow("locked account") << "locked" << StandinFixture::password << ""
                                     << "EOCINativeException" << 28000;
@@ -220,12 +236,15 @@ void SessionTest::changing_a_parameter_ends_the_session_and_open_begins_a_new_on
     loginAsFixture(connection);
     connection.open();
     const auto begun = StandinFixture::sessionsBegun();
+    const auto open = sessionsOpen();
+    QVERIFY(open > 0);
 
     connection.params().setValue("Port", ""); // absent and empty: no change at all
     QVERIFY(connection.connected());
 
     connection.params().setValue("Server", "anything");
     QVERIFY(!connection.connected());
+    QCOMPARE(sessionsOpen(), open - 1); // the session really ended on the server
     connection.open();
     QVERIFY(connection.connected());
     QCOMPARE(StandinFixture::sessionsBegun(), begun + 1);

@@ -3,10 +3,10 @@
 // first, then the load that succeeds, then a path change it ignores).
 #include "dataaccess/FDErrors.h"
 #include "dataaccess/TFDConnection.h"
+#include "ociapi/OciDefs.h"
 #include "oradriver/ConnectTarget.h"
 #include "oradriver/OciLibrary.h"
 #include "oradriver/TFDPhysOracleDriverLink.h"
-#include "ociapi/OciDefs.h"
 #include "rtl/Platform.h"
 #include "tests/support/StandinFixture.h"
 
@@ -34,32 +34,82 @@ void OraDriverTest::readConnectTarget_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("identifier");
     QTest::addColumn<uint>("privilege");
-    QTest::newRow("net service name") << "xe" << "" << "" << "xe" << 0u;
-    QTest::newRow("empty") << "" << "" << "" << "" << 0u;
-    QTest::newRow("easy connect keeps its colon")
-        << "scott/tiger@dbhost:1521/xe" << "" << "" << "scott/tiger@dbhost:1521/xe" << 0u;
-    QTest::newRow("user, password and identifier")
-        << "scott/tiger@xe" << "scott" << "tiger" << "xe" << 0u;
-    QTest::newRow("pieces are trimmed") << " scott / tiger @ xe " << "scott" << "tiger" << "xe"
-                                        << 0u;
-    QTest::newRow("user only") << "scott@xe" << "scott" << "" << "xe" << 0u;
-    QTest::newRow("identifier only") << "@xe" << "" << "" << "xe" << 0u;
-    QTest::newRow("password holding @") << "scott/p@ss@xe" << "scott" << "p@ss" << "xe" << 0u;
-    QTest::newRow("sysdba") << "sys/pw@xe AS SYSDBA" << "sys" << "pw" << "xe"
-                            << uint(OCI_SYSDBA);
-    QTest::newRow("mode in any case") << "sys/pw@xe as sysoper" << "sys" << "pw" << "xe"
-                                      << uint(OCI_SYSOPER);
-    QTest::newRow("sysasm") << "a@xe As SysASM" << "a" << "" << "xe" << uint(OCI_SYSASM);
-    QTest::newRow("sysbackup") << "a@xe AS SYSBACKUP" << "a" << "" << "xe" << uint(OCI_SYSBKP);
-    QTest::newRow("sysdg") << "a@xe AS SYSDG" << "a" << "" << "xe" << uint(OCI_SYSDGD);
-    QTest::newRow("syskm") << "a@xe AS SYSKM" << "a" << "" << "xe" << uint(OCI_SYSKMT);
-    QTest::newRow("unknown mode is a normal login")
-        << "a@xe AS SYSRAC" << "a" << "" << "xe" << 0u;
-    QTest::newRow("mode without identifier") << "/ AS SYSDBA" << "" << "" << "" << uint(OCI_SYSDBA);
-    QTest::newRow("local default") << "<LOCAL>" << "" << "" << "" << 0u;
-    QTest::newRow("local default in a login") << "scott/tiger@<local>" << "scott" << "tiger" << ""
-                                              << 0u;
-    QTest::newRow("AS needs blanks around it") << "xeASsysdba" << "" << "" << "xeASsysdba" << 0u;
+    QTest::newRow("net service name") << "xe"
+                                      << ""
+                                      << ""
+                                      << "xe" << 0u;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "" << 0u;
+    QTest::newRow("easy connect keeps its colon") << "scott/tiger@dbhost:1521/xe"
+                                                  << ""
+                                                  << ""
+                                                  << "scott/tiger@dbhost:1521/xe" << 0u;
+    QTest::newRow("user, password and identifier") << "scott/tiger@xe"
+                                                   << "scott"
+                                                   << "tiger"
+                                                   << "xe" << 0u;
+    QTest::newRow("pieces are trimmed") << " scott / tiger @ xe "
+                                        << "scott"
+                                        << "tiger"
+                                        << "xe" << 0u;
+    QTest::newRow("user only") << "scott@xe"
+                               << "scott"
+                               << ""
+                               << "xe" << 0u;
+    QTest::newRow("identifier only") << "@xe"
+                                     << ""
+                                     << ""
+                                     << "xe" << 0u;
+    QTest::newRow("password holding @") << "scott/p@ss@xe"
+                                        << "scott"
+                                        << "p@ss"
+                                        << "xe" << 0u;
+    QTest::newRow("sysdba") << "sys/pw@xe AS SYSDBA"
+                            << "sys"
+                            << "pw"
+                            << "xe" << uint(OCI_SYSDBA);
+    QTest::newRow("mode in any case") << "sys/pw@xe as sysoper"
+                                      << "sys"
+                                      << "pw"
+                                      << "xe" << uint(OCI_SYSOPER);
+    QTest::newRow("sysasm") << "a@xe As SysASM"
+                            << "a"
+                            << ""
+                            << "xe" << uint(OCI_SYSASM);
+    QTest::newRow("sysbackup") << "a@xe AS SYSBACKUP"
+                               << "a"
+                               << ""
+                               << "xe" << uint(OCI_SYSBKP);
+    QTest::newRow("sysdg") << "a@xe AS SYSDG"
+                           << "a"
+                           << ""
+                           << "xe" << uint(OCI_SYSDGD);
+    QTest::newRow("syskm") << "a@xe AS SYSKM"
+                           << "a"
+                           << ""
+                           << "xe" << uint(OCI_SYSKMT);
+    QTest::newRow("unknown mode is a normal login") << "a@xe AS SYSRAC"
+                                                    << "a"
+                                                    << ""
+                                                    << "xe" << 0u;
+    QTest::newRow("mode without identifier") << "/ AS SYSDBA"
+                                             << ""
+                                             << ""
+                                             << "" << uint(OCI_SYSDBA);
+    QTest::newRow("local default") << "<LOCAL>"
+                                   << ""
+                                   << ""
+                                   << "" << 0u;
+    QTest::newRow("local default in a login") << "scott/tiger@<local>"
+                                              << "scott"
+                                              << "tiger"
+                                              << "" << 0u;
+    QTest::newRow("AS needs blanks around it") << "xeASsysdba"
+                                               << ""
+                                               << ""
+                                               << "xeASsysdba" << 0u;
 }
 
 void OraDriverTest::readConnectTarget() {
@@ -87,9 +137,9 @@ void OraDriverTest::load_missing_library_fails_with_314_and_the_systems_reason()
         QCOMPARE(e.errorCode(), 314);
         const std::string head =
             "[FireDAC][Phys][Ora]-314. ベンダ ライブラリ [" + path + "] を読み込めません。";
-        const std::string tail = "ヒント: PATH またはアプリケーションの EXE ディレクトリに含まれているか、" +
-                                 std::string(rtl::platform::processBitness) +
-                                 " ビットであるかを確認してください。";
+        const std::string tail =
+            "ヒント: PATH またはアプリケーションの EXE ディレクトリに含まれているか、" +
+            std::string(rtl::platform::processBitness) + " ビットであるかを確認してください。";
         const std::string& m = e.message();
         QVERIFY2(m.rfind(head, 0) == 0, m.c_str());
         QVERIFY2(m.size() > head.size() + tail.size(), "the system's reason sits in between");
