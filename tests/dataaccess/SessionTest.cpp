@@ -115,6 +115,8 @@ private slots:
     void user_and_password_may_come_from_the_database_text();
     void operating_system_authentication_without_user_and_password();
     void password_warning_does_not_fail_the_connect();
+    void known_character_sets_connect_data();
+    void known_character_sets_connect();
     void changing_a_parameter_ends_the_session_and_open_begins_a_new_one();
     void blob_round_trip_data();
     void blob_round_trip();
@@ -227,6 +229,23 @@ void SessionTest::password_warning_does_not_fail_the_connect() {
                         StandinFixture::user, 5);
     fd::TFDConnection connection;
     loginAsFixture(connection);
+    connection.open();
+    QVERIFY(connection.connected());
+}
+
+void SessionTest::known_character_sets_connect_data() {
+    QTest::addColumn<QString>("characterSet");
+    QTest::newRow("client's own, empty") << "";
+    QTest::newRow("client's own, named") << "<NLS_LANG>";
+    QTest::newRow("AL32UTF8") << "AL32UTF8";
+    QTest::newRow("name in lower case") << "utf8";
+}
+
+void SessionTest::known_character_sets_connect() {
+    QFETCH(QString, characterSet);
+    fd::TFDConnection connection;
+    loginAsFixture(connection);
+    connection.params().setValue("CharacterSet", characterSet.toStdString());
     connection.open();
     QVERIFY(connection.connected());
 }
