@@ -151,8 +151,13 @@ std::vector<TableColumn> columnsOf(sqlite3* db, std::string_view table) {
 OraError translate(Session& session, int rc, unsigned short type) {
     sqlite3* db = session.db();
     const std::string message = db ? sqlite3_errmsg(db) : "";
-    if (session.link().lost())
-        return OraError(ora::EndOfChannel);
+    if (session.link().lost()) {
+        try {
+            session.link().check();
+        } catch (const OraError& e) {
+            return e; // 3113 the first time the loss is noticed, 3114 after
+        }
+    }
     switch (rc) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE: {

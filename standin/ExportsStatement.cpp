@@ -13,6 +13,16 @@ Statement& prepared(StmtHandle* stmt) {
     return *stmt->statement;
 }
 
+// Runs `f` on the session; a failure caused by a lost link reports the loss.
+template <class F> sword onSession(Session& session, F&& f) {
+    try {
+        return f();
+    } catch (const OraError& e) {
+        session.raiseLoss(e);
+        throw;
+    }
+}
+
 sword reported(ErrorHandle& err, const Outcome& outcome) {
     switch (outcome.status) {
     case Outcome::SuccessWithInfo: return warn(err, *outcome.warning);
@@ -129,8 +139,10 @@ STANDIN_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobL
         const std::shared_ptr<Session> session = sessionOf(svc);
         if (lob->id == 0 || !lenp)
             throw OraError(ora::InvalidLocator);
-        *lenp = LobStore(session->db(), session->link()).length(lob->id);
-        return OCI_SUCCESS;
+        return onSession(*session, [&] {
+            *lenp = LobStore(session->db(), session->link()).length(lob->id);
+            return OCI_SUCCESS;
+        });
     });
 }
 
@@ -148,14 +160,15 @@ STANDIN_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocato
             throw OraError(ora::InvalidLocator);
         if (piece != OCI_ONE_PIECE || offset < 1 || !byte_amtp || (!bufp && bufl > 0))
             throw OraError(ora::InvalidLobAmount);
-        LobStore lobs(session->db(), session->link());
         const oraub8 wanted = *byte_amtp == 0 ? bufl : std::min(*byte_amtp, bufl);
-        const oraub8 got = lobs.read(lob->id, offset - 1, bufp, wanted);
-        *byte_amtp = got;
-        if (got == 0 && wanted > 0) {
-            err->set(OraError(ora::NoDataFound));
-            return OCI_NO_DATA;
-        }
-        return OCI_SUCCESS;
+        return onSession(*session, [&] {
+            LobStore lobs(session->db(), session->link());
+            *byte_amtp = lobs.read(lob->id, offset - 1, bufp, wanted);
+            if (*byte_amtp == 0 && wanted > 0) {
+                err->set(OraError(ora::NoDataFound));
+                return OCI_NO_DATA;
+            }
+            return OCI_SUCCESS;
+        });
     });
 }

@@ -26,7 +26,7 @@ void LobStore::prepareSchema(sqlite3* db) {
                   " data BLOB NOT NULL);");
 }
 
-std::int64_t LobStore::create(std::string_view table, const void* data, std::uint64_t size) {
+std::int64_t LobStore::add(std::string_view table, std::uint64_t size) {
     if (size > MaxLength)
         throw OraError(ora::InvalidLobAmount);
     sql::Stmt add = sql::prepare(
@@ -38,7 +38,10 @@ std::int64_t LobStore::create(std::string_view table, const void* data, std::uin
         throw sql::failure(db_);
     const std::int64_t id = sqlite3_column_int64(add.get(), 0);
     sql::run(db_, add.get());
+    return id;
+}
 
+void LobStore::write(std::int64_t id, const void* data, std::uint64_t size) {
     sql::Stmt chunk = sql::prepare(db_, "INSERT INTO selvane_lob_chunk(id, data) VALUES(?, ?)");
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::uint64_t at = 0, seq = 0; at < size; at += ChunkSize, ++seq) {
@@ -52,7 +55,6 @@ std::int64_t LobStore::create(std::string_view table, const void* data, std::uin
         }
         sqlite3_reset(chunk.get());
     }
-    return id;
 }
 
 std::uint64_t LobStore::length(std::int64_t id) {

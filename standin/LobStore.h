@@ -25,9 +25,11 @@ public:
     // `link` is checked between chunks so that a lost session stops a long transfer.
     LobStore(sqlite3* db, Link& link) : db_(db), link_(link) {}
 
-    // Stores `size` bytes as a new LOB of table `table` and returns its id. Runs inside
-    // the caller's transaction; reads `data` in place.
-    std::int64_t create(std::string_view table, const void* data, std::uint64_t size);
+    // Registers a new LOB of `size` bytes for table `table` and returns its id; its bytes
+    // follow with write(). Runs inside the caller's transaction.
+    std::int64_t add(std::string_view table, std::uint64_t size);
+    // Stores the bytes of LOB `id` (as registered by add()), reading `data` in place.
+    void write(std::int64_t id, const void* data, std::uint64_t size);
     // The byte length of LOB `id`; ORA-22922 when there is none.
     std::uint64_t length(std::int64_t id);
     // Copies up to `amount` bytes from byte `offset` (0-based) into `buffer` and returns

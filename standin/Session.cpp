@@ -75,6 +75,13 @@ void Session::dropIfLost() noexcept {
         close();
 }
 
+void Session::raiseLoss(const OraError& e) {
+    if (!link_->lost() || e.code() == ora::EndOfChannel || e.code() == ora::NotConnected)
+        return;
+    close();
+    link_->check();
+}
+
 void Session::beginWrite() {
     if (!inTransaction())
         sql::exec(db_.get(), "BEGIN IMMEDIATE");

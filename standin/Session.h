@@ -33,6 +33,9 @@ public:
     void checkAlive();
     // After a failure: when the link is lost, rolls back and closes like checkAlive().
     void dropIfLost() noexcept;
+    // For a failure `e` of work on this session: when the link is lost, throws its
+    // ORA-03113/03114 instead (whatever SQLite call the loss interrupted); else no effect.
+    void raiseLoss(const OraError& e);
 
     // Opens a write transaction unless one is open (takes the schema's write lock).
     void beginWrite();

@@ -15,6 +15,8 @@ namespace standin {
 
 namespace {
 
+constexpr ub4 DescribeOnly = 0x10; // OCI_DESCRIBE_ONLY
+
 bool isDdl(ub2 type, std::string_view text) {
     if (type == OCI_STMT_CREATE || type == OCI_STMT_DROP || type == OCI_STMT_ALTER)
         return true;
@@ -91,7 +93,8 @@ sql::Stmt Statement::prepareOn(Session& session) {
 }
 
 void Statement::bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
-                        const std::vector<std::string>& lobPlaceholders, const std::string& table) {
+                        const std::vector<std::string>& lobPlaceholders, const std::string& table,
+                        std::vector<PendingLob>* pending) {
     const int count = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(s, i);
@@ -107,8 +110,9 @@ void Statement::bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
                 sqlite3_bind_null(s, i);
                 continue;
             }
-            LobStore lobs(session.db(), session.link());
-            sqlite3_bind_int64(s, i, lobs.create(table, bytes.data, bytes.size));
+            const std::int64_t id = LobStore(session.db(), session.link()).add(table, bytes.size);
+            pending->push_back(PendingLob{id, bytes.data, bytes.size});
+            sqlite3_bind_int64(s, i, id);
             continue;
         }
         convert::bindValue(s, i, spec, row, copy);
@@ -120,36 +124,52 @@ Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, u
     closeCursor();
     session_ = session;
     rowCount_ = rowsFetched_ = 0;
+    try {
+        return executeOn(*session, iters, mode);
+    } catch (const OraError& e) {
+        session->raiseLoss(e);
+        throw;
+    }
+}
+
+Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {    if (mode & DescribeOnly) {
+        if (!isQuery())
+            throw OraError(ora::ZeroIterations);
+        cursor_ = prepareOn(session);
+        describe(session);
+        closeCursor();
+        return {};
+    }
     if (isQuery())
-        return runQuery(*session, iters);
+        return runQuery(session, iters);
     if (iters == 0)
         throw OraError(ora::ZeroIterations);
     const std::string_view text = sqltext::trimmedStatement(text_);
     if (type_ == 21 || type_ == 17) { // COMMIT, ROLLBACK
         if (type_ == 21)
-            session->commit();
+            session.commit();
         else
-            session->rollback();
+            session.rollback();
         return {};
     }
     if (isDdl(type_, text)) {
         // DDL commits what came before it and itself, whether or not it succeeds.
-        session->commit();
+        session.commit();
         {
-            StatementScope scope(*session);
-            catalog::runDdl(*session, text, type_);
+            StatementScope scope(session);
+            catalog::runDdl(session, text, type_);
             scope.release();
         }
-        session->commit();
+        session.commit();
         return {};
     }
     {
-        StatementScope scope(*session);
-        runDml(*session, iters);
+        StatementScope scope(session);
+        runDml(session, iters);
         scope.release();
     }
     if (mode & OCI_COMMIT_ON_SUCCESS)
-        session->commit();
+        session.commit();
     return {};
 }
 
@@ -170,12 +190,17 @@ void Statement::runDml(Session& session, ub4 iters) {
                 lobPlaceholders.push_back(v.placeholder);
         }
     }
+    LobStore lobs(session.db(), session.link());
     for (ub4 row = 0; row < iters; ++row) {
-        bindRow(session, s.get(), row, false, lobPlaceholders, table);
+        // The row goes in first, so that a duplicate key fails before any LOB byte is written.
+        std::vector<PendingLob> pending;
+        bindRow(session, s.get(), row, false, lobPlaceholders, table, &pending);
         const int rc = sqlite3_step(s.get());
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
         rowCount_ += static_cast<ub4>(sqlite3_changes(session.db()));
+        for (const PendingLob& lob : pending)
+            lobs.write(lob.id, lob.data, lob.size);
         sqlite3_reset(s.get());
         sqlite3_clear_bindings(s.get());
     }
@@ -185,19 +210,18 @@ Outcome Statement::runQuery(Session& session, ub4 iters) {
     if (iters > 0 && defines_.empty())
         throw OraError(ora::DefineNotDone);
     cursor_ = prepareOn(session);
-    bindRow(session, cursor_.get(), 0, true, {}, {});
+    bindRow(session, cursor_.get(), 0, true, {}, {}, nullptr);
     const int rc = sqlite3_step(cursor_.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const OraError e = catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
         closeCursor();
-        session.dropIfLost();
         throw e;
     }
     state_ = rc == SQLITE_ROW ? CursorState::Row : CursorState::Done;
     describe(session);
     if (iters == 0)
         return {};
-    return fetch(iters, OCI_FETCH_NEXT);
+    return fetchFrom(session, iters);
 }
 
 void Statement::describe(Session& session) {
@@ -215,6 +239,15 @@ Outcome Statement::fetch(ub4 rows, ub2 orientation) {
     if (state_ == CursorState::None || !session)
         throw OraError(ora::NotExecuted);
     session->checkAlive();
+    try {
+        return fetchFrom(*session, rows);
+    } catch (const OraError& e) {
+        session->raiseLoss(e);
+        throw;
+    }
+}
+
+Outcome Statement::fetchFrom(Session& session, ub4 rows) {
     rowsFetched_ = 0;
     if (rows == 0) { // cancels the cursor
         closeCursor();
@@ -230,7 +263,7 @@ Outcome Statement::fetch(ub4 rows, ub2 orientation) {
             if (position > columns_.size())
                 throw OraError(ora::NoSuchPosition);
             const int i = static_cast<int>(position - 1);
-            if (int warning = convert::deliver(*session, cursor_.get(), i, columns_[i], spec, row)) {
+            if (int warning = convert::deliver(session, cursor_.get(), i, columns_[i], spec, row)) {
                 outcome.status = Outcome::SuccessWithInfo;
                 outcome.warning = OraError(warning);
             }
@@ -243,8 +276,7 @@ Outcome Statement::fetch(ub4 rows, ub2 orientation) {
             sqlite3_reset(cursor_.get()); // ends the read transaction at once
         } else if (rc != SQLITE_ROW) {
             const OraError e =
-                catalog::translate(*session, sqlite3_extended_errcode(session->db()), type_);
-            session->dropIfLost();
+                catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
             throw e;
         }
     }

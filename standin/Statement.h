@@ -63,12 +63,22 @@ public:
     ub4 rowsFetched() const noexcept { return rowsFetched_; }
 
 private:
+    Outcome executeOn(Session& session, ub4 iters, ub4 mode);
+    Outcome fetchFrom(Session& session, ub4 rows);
     Outcome runQuery(Session& session, ub4 iters);
     void runDml(Session& session, ub4 iters);
     sql::Stmt prepareOn(Session& session);
-    // Binds element `row` of every bind to `s`; LOB targets are stored first.
+    // A LOB value bound by its id, whose bytes are stored once the row is in.
+    struct PendingLob {
+        std::int64_t id;
+        const void* data;
+        std::uint64_t size;
+    };
+    // Binds element `row` of every bind to `s`. Binary binds for `lobPlaceholders`
+    // are registered as LOBs of `table` and bound by id; their bytes are left in `pending`.
     void bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
-                 const std::vector<std::string>& lobPlaceholders, const std::string& table);
+                 const std::vector<std::string>& lobPlaceholders, const std::string& table,
+                 std::vector<PendingLob>* pending);
     void describe(Session& session);
     void closeCursor() noexcept;
 

@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -53,6 +56,7 @@ private slots:
     void missing_and_existing_tables();
     void drop_removes_the_table_lobs();
     void lost_session_stores_nothing();
+    void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
     void error_records_truncate_and_end();
     void invalid_handles_are_refused();
@@ -213,8 +217,11 @@ void StandinTest::describe_reports_oracle_types() {
     Connection c(oci_);
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     OCIStmt* stmt = c.prepare("select * from Test_Tbl");
-    QCOMPARE(c.execute(stmt, 0), OCI_SUCCESS);
     ub4 count = 0;
+    QCOMPARE(c.execute(stmt, 1, 0x10), OCI_SUCCESS); // OCI_DESCRIBE_ONLY
+    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err), OCI_SUCCESS);
+    QCOMPARE(count, 4u);
+    QCOMPARE(c.execute(stmt, 0), OCI_SUCCESS);
     QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err), OCI_SUCCESS);
     QCOMPARE(count, 4u);
     const char* names[] = {"TS_NO", "TS_NAME", "TS_QTY", "TSBLOB"};
@@ -425,6 +432,32 @@ void StandinTest::lost_session_stores_nothing() {
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     QCOMPARE(c.fetch(1).found, false);
     QCOMPARE(c.fetch(2).found, false);
+}
+
+void StandinTest::session_lost_during_a_store_leaves_all_or_nothing() {
+    const std::vector<unsigned char> bytes = pattern(48 << 20);
+    sword rc = OCI_SUCCESS;
+    {
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        const unsigned long before = oci_.executeCount();
+        std::thread breaker([&] {
+            while (oci_.executeCount() == before) // the store has started
+                std::this_thread::yield();
+            oci_.loseSessions();
+        });
+        rc = c.insert(9, &bytes);
+        breaker.join();
+        if (rc == OCI_ERROR)
+            QCOMPARE(c.code(), 3113);
+        qInfo(rc == OCI_ERROR ? "the loss hit the store" : "the loss came after the commit");
+    }
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    const Connection::Row row = c.fetch(9);
+    QCOMPARE(row.found, rc == OCI_SUCCESS);
+    if (row.found)
+        QVERIFY(row.blob == bytes);
 }
 
 void StandinTest::session_end_commits_open_work() {
