@@ -35,7 +35,7 @@ widgets::TLabeledEdit* labeledEdit(QWidget* parent, const QString& label, QRect 
     edit->setFont(widgets::fonts::meiryo());
     edit->editLabel()->setFont(tahomaLabel ? widgets::fonts::tahoma() : widgets::fonts::meiryo());
     edit->setText(text);
-    edit->setGeometry(geometry);
+    edit->setBounds(geometry);
     return edit;
 }
 
@@ -68,9 +68,10 @@ TForm1::TForm1(const app::Settings& settings, QWidget* parent)
     setAutoFillBackground(true);
 
     FDPhysOracleDriverLink1.setVendorLib(SELVANE_DESIGN_TIME_VENDOR_LIB);
+    // The client size first: docking lays the containers out against it.
+    resize(534, 572);
     createControls(settings);
     wireClicks();
-    resize(534, 572);
 }
 
 TForm1::~TForm1() {

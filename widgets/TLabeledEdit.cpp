@@ -13,6 +13,11 @@ TLabeledEdit::TLabeledEdit(const QString& label, QWidget* parent)
     label_->setBuddy(this);
 }
 
+void TLabeledEdit::setBounds(const QRect& geometry) {
+    setGeometry(geometry);
+    placeLabel();
+}
+
 void TLabeledEdit::placeLabel() {
     label_->adjustSize();
     label_->move(x() - labelSpacing - label_->width(), y() + (height() - label_->height()) / 2);

@@ -13,6 +13,9 @@ class TLabeledEdit : public QLineEdit {
 public:
     TLabeledEdit(const QString& label, QWidget* parent);
     QLabel* editLabel() const { return label_; }
+    // Places the box and, at once, its label (a hidden widget gets its move
+    // and resize events only when shown).
+    void setBounds(const QRect& geometry);
 
 protected:
     void moveEvent(QMoveEvent* event) override;

@@ -8,6 +8,7 @@ namespace widgets {
 
 class TPanel : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ caption)
 public:
     explicit TPanel(QWidget* parent, const QString& caption = QString());
     QString caption() const { return caption_; }

@@ -7,6 +7,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/TApplication.h"
 #include "widgets/TLabeledEdit.h"
+#include "widgets/TPanel.h"
 #include "widgets/TSpeedButton.h"
 #include "widgets/TooltipStyle.h"
 
@@ -170,7 +171,10 @@ void AppTest::layout() {
 }
 
 void AppTest::layout_after_resize() {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->resize(800, 700);
+    QTRY_COMPARE(form_->Panel5->geometry(), QRect(0, 313, 800, 288));
     const struct {
         QWidget* widget;
         QRect geometry;

@@ -8,6 +8,8 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/TApplication.h"
 #include "widgets/TOpenDialog.h"
+#include "widgets/TPanel.h"
+#include "widgets/TSpeedButton.h"
 
 #include <QBuffer>
 #include <QDir>
