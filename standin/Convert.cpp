@@ -21,7 +21,7 @@ template <class T> T at(const void* base, sb4 size, ub4 row) {
     return v;
 }
 
-bool isNull(const BindSpec& b, ub4 row) { return b.indicator && b.indicator[row] == -1; }
+bool isNull(const Binding& b, ub4 row) { return b.indicator && b.indicator[row] == -1; }
 
 std::string numberText(sqlite3_stmt* s, int i) {
     if (sqlite3_column_type(s, i) == SQLITE_INTEGER)
@@ -86,7 +86,7 @@ template <class T> void storeInteger(void* out, sqlite3_int64 v) {
 
 // Copies `n` bytes of `data` into a define element of `capacity` bytes, with a NUL
 // for SQLT_STR. Returns 1406 when cut short.
-int copyOut(const DefineSpec& d, ub4 row, char* out, const char* data, std::size_t n) {
+int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size_t n) {
     const bool terminated = d.type == SQLT_STR;
     const std::size_t capacity = d.size > 0 ? std::size_t(d.size) - (terminated ? 1 : 0) : 0;
     const std::size_t copied = std::min(n, capacity);
@@ -124,7 +124,7 @@ bool bindable(ub2 type) noexcept {
 
 bool binary(ub2 type) noexcept { return type == SQLT_BIN || type == SQLT_LBI; }
 
-Bytes bytesOf(const BindSpec& b, ub4 row) {
+Bytes bytesOf(const Binding& b, ub4 row) {
     if (isNull(b, row) || !b.value)
         return {};
     const char* p = static_cast<const char*>(b.value) + std::size_t(row) * std::size_t(b.size);
@@ -134,7 +134,7 @@ Bytes bytesOf(const BindSpec& b, ub4 row) {
     return n == 0 ? Bytes{} : Bytes{p, n};
 }
 
-void bindValue(sqlite3_stmt* s, int index, const BindSpec& b, ub4 row, bool copy) {
+void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy) {
     if (isNull(b, row) || !b.value) {
         sqlite3_bind_null(s, index);
         return;
@@ -175,7 +175,7 @@ void bindValue(sqlite3_stmt* s, int index, const BindSpec& b, ub4 row, bool copy
                             SQLITE_UTF8);
 }
 
-int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const DefineSpec& d,
+int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
             ub4 row) {
     char* out = static_cast<char*>(d.value) + std::size_t(row) * std::size_t(std::max(d.size, 0));
     if (sqlite3_column_type(s, i) == SQLITE_NULL) {

@@ -22,11 +22,11 @@ struct Bytes {
     const void* data = nullptr;
     std::uint64_t size = 0;
 };
-Bytes bytesOf(const BindSpec& b, ub4 row);
+Bytes bytesOf(const Binding& b, ub4 row);
 
 // Binds element `row` of `b` to parameter `index`; `copy` makes SQLite keep its own copy
 // (for cursors stepped after the call returns).
-void bindValue(sqlite3_stmt* s, int index, const BindSpec& b, ub4 row, bool copy);
+void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy);
 
 // The description of result column `i` of `s` (Oracle type from the declared type;
 // for an expression, from the current row's value when there is one).
@@ -34,7 +34,7 @@ Column describe(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow);
 
 // Writes column `i` of the current row into element `row` of define `d`. Returns the
 // warning number (ORA-01405 NULL without indicator, ORA-01406 truncated) or 0.
-int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const DefineSpec& d,
+int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
             ub4 row);
 
 } // namespace standin::convert

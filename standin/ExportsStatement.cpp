@@ -69,7 +69,7 @@ STANDIN_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
             throw OraError(ora::IllegalVariable);
         const std::string_view name(reinterpret_cast<const char*>(placeholder),
                                     std::size_t(placeh_len));
-        prepared(stmt).bind(name, BindSpec{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp});
+        prepared(stmt).bind(name, Binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp});
         *bindp = reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt)));
         return OCI_SUCCESS;
     });
@@ -83,7 +83,7 @@ STANDIN_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError*
     if (!stmt || !err || !defnp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        prepared(stmt).define(position, DefineSpec{valuep, value_sz, dty, static_cast<sb2*>(indp),
+        prepared(stmt).define(position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp),
                                                    rlenp, rcodep});
         *defnp = reinterpret_cast<OCIDefine*>(adopt(std::make_unique<DefineHandle>(stmt)));
         return OCI_SUCCESS;

@@ -18,7 +18,9 @@ Db open(const std::string& path, bool create) {
     // Large pages: a BLOB chunk spans 16 times fewer overflow pages (only takes effect on
     // a new file).
     exec(raw, "PRAGMA page_size=65536;");
-    exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // The WAL shrinks back to 64 MiB after a checkpoint instead of keeping a big BLOB's size.
+    exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+              "PRAGMA journal_size_limit=67108864;");
     return db;
 }
 

@@ -62,19 +62,19 @@ void Statement::closeCursor() noexcept {
     state_ = CursorState::None;
 }
 
-void Statement::bind(std::string_view name, const BindSpec& spec) {
+void Statement::bind(std::string_view name, const Binding& binding) {
     const std::string key = sqltext::placeholderName(name);
     if (std::find(placeholders_.begin(), placeholders_.end(), key) == placeholders_.end())
         throw OraError(ora::IllegalVariable);
-    if (!convert::bindable(spec.type))
+    if (!convert::bindable(binding.type))
         throw OraError(ora::UnsupportedType);
-    binds_[key] = spec;
+    binds_[key] = binding;
 }
 
-void Statement::define(ub4 position, const DefineSpec& spec) {
+void Statement::define(ub4 position, const Definition& definition) {
     if (position == 0)
         throw OraError(ora::NoSuchPosition);
-    defines_[position] = spec;
+    defines_[position] = definition;
 }
 
 sql::Stmt Statement::prepareOn(Session& session) {
@@ -101,11 +101,11 @@ void Statement::bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
         const auto b = binds_.find(sqltext::placeholderName(name ? name : ""));
         if (b == binds_.end())
             throw OraError(ora::NotAllBound);
-        const BindSpec& spec = b->second;
+        const Binding& binding = b->second;
         if (std::find(lobPlaceholders.begin(), lobPlaceholders.end(), b->first) !=
                 lobPlaceholders.end() &&
-            convert::binary(spec.type)) {
-            const convert::Bytes bytes = convert::bytesOf(spec, row);
+            convert::binary(binding.type)) {
+            const convert::Bytes bytes = convert::bytesOf(binding, row);
             if (!bytes.data) {
                 sqlite3_bind_null(s, i);
                 continue;
@@ -115,7 +115,7 @@ void Statement::bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
             sqlite3_bind_int64(s, i, id);
             continue;
         }
-        convert::bindValue(s, i, spec, row, copy);
+        convert::bindValue(s, i, binding, row, copy);
     }
 }
 
@@ -259,11 +259,11 @@ Outcome Statement::fetchFrom(Session& session, ub4 rows) {
         throw OraError(ora::DefineNotDone);
     Outcome outcome;
     for (ub4 row = 0; row < rows && state_ == CursorState::Row; ++row) {
-        for (const auto& [position, spec] : defines_) {
+        for (const auto& [position, definition] : defines_) {
             if (position > columns_.size())
                 throw OraError(ora::NoSuchPosition);
             const int i = static_cast<int>(position - 1);
-            if (int warning = convert::deliver(session, cursor_.get(), i, columns_[i], spec, row)) {
+            if (int warning = convert::deliver(session, cursor_.get(), i, columns_[i], definition, row)) {
                 outcome.status = Outcome::SuccessWithInfo;
                 outcome.warning = OraError(warning);
             }

@@ -17,7 +17,7 @@ namespace standin {
 
 class Session;
 
-struct BindSpec {
+struct Binding {
     void* value = nullptr;
     sb4 size = 0;
     ub2 type = 0;
@@ -25,7 +25,7 @@ struct BindSpec {
     ub2* length = nullptr;
 };
 
-struct DefineSpec {
+struct Definition {
     void* value = nullptr;
     sb4 size = 0;
     ub2 type = 0;
@@ -49,9 +49,9 @@ public:
     bool isQuery() const noexcept { return type_ == OCI_STMT_SELECT; }
 
     // ORA-01036 when the text has no such placeholder; ORA-03115 for an unsupported type.
-    void bind(std::string_view name, const BindSpec& spec);
+    void bind(std::string_view name, const Binding& binding);
     // Position from 1; ORA-24334 for 0.
-    void define(ub4 position, const DefineSpec& spec);
+    void define(ub4 position, const Definition& definition);
 
     // Runs the statement on `session` (iters: 0 for a query, else the row count).
     Outcome execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode);
@@ -85,8 +85,8 @@ private:
     std::string text_;
     ub2 type_;
     std::vector<std::string> placeholders_;
-    std::map<std::string, BindSpec> binds_;
-    std::map<ub4, DefineSpec> defines_;
+    std::map<std::string, Binding> binds_;
+    std::map<ub4, Definition> defines_;
 
     std::weak_ptr<Session> session_; // of the last execution
     sql::Stmt cursor_;

@@ -54,7 +54,7 @@ private slots:
     void null_blob_comes_back_with_null_indicator();
     void duplicate_key_names_the_constraint_and_keeps_the_first_row();
     void missing_and_existing_tables();
-    void drop_removes_the_table_lobs();
+    void lobs_go_with_their_rows_and_tables();
     void lost_session_stores_nothing();
     void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
@@ -383,7 +383,7 @@ void StandinTest::missing_and_existing_tables() {
     QCOMPARE(c.code(), 900);
 }
 
-void StandinTest::drop_removes_the_table_lobs() {
+void StandinTest::lobs_go_with_their_rows_and_tables() {
     {
         Connection c(oci_);
         QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
@@ -391,6 +391,20 @@ void StandinTest::drop_removes_the_table_lobs() {
         QCOMPARE(c.insert(1, &bytes), OCI_SUCCESS);
         QCOMPARE(c.insert(2, &bytes), OCI_SUCCESS);
         QCOMPARE(c.run("DELETE FROM test_tbl WHERE ts_no = 2"), OCI_SUCCESS);
+        // Replacing a BLOB by UPDATE stores the new bytes in place of the old ones.
+        const std::vector<unsigned char> replacement = pattern(5 << 20, 11);
+        OCIStmt* update = c.prepare("UPDATE test_tbl SET tsblob = :b WHERE ts_no = 1");
+        OCIBind* b = nullptr;
+        oci_.OCIBindByName(update, &b, c.err, reinterpret_cast<const OraText*>("B"), 1,
+                           const_cast<unsigned char*>(replacement.data()),
+                           static_cast<sb4>(replacement.size()), SQLT_LBI, nullptr, nullptr,
+                           nullptr, 0, nullptr, OCI_DEFAULT);
+        QCOMPARE(c.execute(update, 1, OCI_COMMIT_ON_SUCCESS), OCI_SUCCESS);
+        ub4 rows = 0;
+        oci_.OCIAttrGet(update, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, c.err);
+        QCOMPARE(rows, 1u);
+        c.release(update);
+        QVERIFY(c.fetch(1).blob == replacement);
         QCOMPARE(c.run(dropTableSql), OCI_SUCCESS);
         QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
         QCOMPARE(c.fetch(1).found, false);
