@@ -27,8 +27,7 @@ std::string hashOf(std::string_view password) {
     if (sodium_init() < 0)
         throw AdminError("libsodium cannot be initialised");
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw AdminError("out of memory while hashing the password");
     return out;
@@ -78,7 +77,8 @@ void Accounts::add(std::string_view user, std::string_view password, bool extern
         throw AdminError("the password of " + name + " is empty");
     if (find(name) != 0)
         throw AdminError("account " + name + " already exists in service " + service_.name);
-    sql::Stmt s = sql::prepare(db_.get(), "INSERT INTO account(name, hash, external) VALUES(?,?,?)");
+    sql::Stmt s =
+        sql::prepare(db_.get(), "INSERT INTO account(name, hash, external) VALUES(?,?,?)");
     bindText(s.get(), 1, name);
     if (!external)
         bindText(s.get(), 2, hashOf(password));
@@ -136,8 +136,8 @@ Accounts::Login Accounts::logIn(std::string_view user, std::string_view password
     if (!isValidName(user, false) || sodium_init() < 0)
         throw OraError(ora::InvalidLogon);
     const std::string name = upper(user);
-    sql::Stmt s = sql::prepare(db_.get(),
-                               "SELECT rowid, hash FROM account WHERE name = ? AND external = 0");
+    sql::Stmt s =
+        sql::prepare(db_.get(), "SELECT rowid, hash FROM account WHERE name = ? AND external = 0");
     bindText(s.get(), 1, name);
     if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 1) == SQLITE_NULL)
         throw OraError(ora::InvalidLogon);
@@ -152,7 +152,8 @@ Accounts::Login Accounts::logInExternal(std::string_view osUser) {
     if (!isValidName(osUser, false))
         throw OraError(ora::InvalidLogon);
     const std::string name = upper(osUser);
-    sql::Stmt s = sql::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ? AND external = 1");
+    sql::Stmt s =
+        sql::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ? AND external = 1");
     bindText(s.get(), 1, name);
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         throw OraError(ora::InvalidLogon);
@@ -161,7 +162,8 @@ Accounts::Login Accounts::logInExternal(std::string_view osUser) {
 
 long long Accounts::nextConstraintNumber() {
     sql::Stmt s = sql::prepare(
-        db_.get(), "UPDATE counter SET value = value + 1 WHERE name = 'constraint' RETURNING value");
+        db_.get(),
+        "UPDATE counter SET value = value + 1 WHERE name = 'constraint' RETURNING value");
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         throw sql::failure(db_.get());
     const long long value = sqlite3_column_int64(s.get(), 0);

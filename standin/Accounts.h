@@ -25,8 +25,8 @@ public:
     void expireIn(std::string_view user, int days);
 
     struct Login {
-        std::string user;         // upper case
-        int expiresInDays = -1;   // > 0: the password expires within that many days
+        std::string user;       // upper case
+        int expiresInDays = -1; // > 0: the password expires within that many days
     };
     // Password login: ORA-01017 for an unknown user, a wrong password or an
     // external account; ORA-28000 locked; ORA-28001 expired.

@@ -52,24 +52,31 @@ Handle* target(const void* h, ub4 type) {
 sword getParam(const ParamHandle& p, void* out, ub4* sizep, ub4 attr) {
     const Column& c = p.column;
     switch (attr) {
-    case OCI_ATTR_DATA_SIZE: return put<ub2>(out, sizep, c.dataSize);
-    case OCI_ATTR_DATA_TYPE: return put<ub2>(out, sizep, c.dataType);
+    case OCI_ATTR_DATA_SIZE:
+        return put<ub2>(out, sizep, c.dataSize);
+    case OCI_ATTR_DATA_TYPE:
+        return put<ub2>(out, sizep, c.dataType);
     case OCI_ATTR_NAME:
         if (!sizep)
             throw OraError(ora::AttributeNotValid);
         put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(c.name.c_str()));
         *sizep = static_cast<ub4>(c.name.size());
         return OCI_SUCCESS;
-    case OCI_ATTR_PRECISION: return put<sb2>(out, sizep, c.precision);
-    case OCI_ATTR_SCALE: return put<sb1>(out, sizep, c.scale);
-    case OCI_ATTR_IS_NULL: return put<ub1>(out, sizep, c.nullable);
+    case OCI_ATTR_PRECISION:
+        return put<sb2>(out, sizep, c.precision);
+    case OCI_ATTR_SCALE:
+        return put<sb1>(out, sizep, c.scale);
+    case OCI_ATTR_IS_NULL:
+        return put<ub1>(out, sizep, c.nullable);
     case AttrCharsetId:
-        return put<ub2>(out, sizep, c.dataType == SQLT_CHR || c.dataType == SQLT_AFC ||
-                                            c.dataType == SQLT_CLOB
-                                        ? ub2(OCI_CHARSET_AL32UTF8)
-                                        : ub2(0));
-    case AttrCharsetForm: return put<ub1>(out, sizep, SQLCS_IMPLICIT);
-    default: throw OraError(ora::AttributeNotValid);
+        return put<ub2>(out, sizep,
+                        c.dataType == SQLT_CHR || c.dataType == SQLT_AFC || c.dataType == SQLT_CLOB
+                            ? ub2(OCI_CHARSET_AL32UTF8)
+                            : ub2(0));
+    case AttrCharsetForm:
+        return put<ub1>(out, sizep, SQLCS_IMPLICIT);
+    default:
+        throw OraError(ora::AttributeNotValid);
     }
 }
 
@@ -78,20 +85,29 @@ sword getStatement(const StmtHandle& s, void* out, ub4* sizep, ub4 attr) {
         throw OraError(ora::NotPrepared);
     const Statement& st = *s.statement;
     switch (attr) {
-    case OCI_ATTR_STMT_TYPE: return put<ub2>(out, sizep, st.type());
-    case OCI_ATTR_PARAM_COUNT: return put<ub4>(out, sizep, static_cast<ub4>(st.columns().size()));
-    case OCI_ATTR_ROW_COUNT: return put<ub4>(out, sizep, st.rowCount());
-    case AttrRowsFetched: return put<ub4>(out, sizep, st.rowsFetched());
-    case OCI_ATTR_PREFETCH_ROWS: return put<ub4>(out, sizep, 1);
-    case AttrParseErrorOffset: return put<ub2>(out, sizep, 0);
-    default: throw OraError(ora::AttributeNotValid);
+    case OCI_ATTR_STMT_TYPE:
+        return put<ub2>(out, sizep, st.type());
+    case OCI_ATTR_PARAM_COUNT:
+        return put<ub4>(out, sizep, static_cast<ub4>(st.columns().size()));
+    case OCI_ATTR_ROW_COUNT:
+        return put<ub4>(out, sizep, st.rowCount());
+    case AttrRowsFetched:
+        return put<ub4>(out, sizep, st.rowsFetched());
+    case OCI_ATTR_PREFETCH_ROWS:
+        return put<ub4>(out, sizep, 1);
+    case AttrParseErrorOffset:
+        return put<ub2>(out, sizep, 0);
+    default:
+        throw OraError(ora::AttributeNotValid);
     }
 }
 
 sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
     switch (h->kind) {
-    case Kind::Param: return getParam(*static_cast<ParamHandle*>(h), out, sizep, attr);
-    case Kind::Stmt: return getStatement(*static_cast<StmtHandle*>(h), out, sizep, attr);
+    case Kind::Param:
+        return getParam(*static_cast<ParamHandle*>(h), out, sizep, attr);
+    case Kind::Stmt:
+        return getStatement(*static_cast<StmtHandle*>(h), out, sizep, attr);
     case Kind::Server:
         if (attr == OCI_ATTR_SERVER_STATUS) {
             const auto* server = static_cast<ServerHandle*>(h);
@@ -124,7 +140,8 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
         if (attr == AttrEnvNcharsetId)
             return put<ub2>(out, sizep, static_cast<EnvHandle*>(h)->ncharset);
         break;
-    default: break;
+    default:
+        break;
     }
     throw OraError(ora::AttributeNotValid);
 }
@@ -170,15 +187,16 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
         if (attr == AttrCharsetId || attr == AttrCharsetForm)
             return OCI_SUCCESS; // text is UTF-8 throughout
         break;
-    default: break;
+    default:
+        break;
     }
     throw OraError(ora::AttributeNotValid);
 }
 
 } // namespace
 
-STANDIN_EXPORT sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep,
-                                ub4* sizep, ub4 attrtype, OCIError* errhp) {
+STANDIN_EXPORT sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep,
+                                ub4 attrtype, OCIError* errhp) {
     Handle* h = target(trgthndlp, trghndltyp);
     ErrorHandle* err = lookup<ErrorHandle>(errhp);
     if (!h || (errhp && !err))

@@ -142,8 +142,9 @@ std::vector<TableColumn> columnsOf(sqlite3* db, std::string_view table) {
     std::vector<TableColumn> out;
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        out.push_back(TableColumn{upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))),
-                                  type && std::string_view(type) == "BLOB"});
+        out.push_back(
+            TableColumn{upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))),
+                        type && std::string_view(type) == "BLOB"});
     }
     return out;
 }
@@ -175,20 +176,25 @@ OraError translate(Session& session, int rc, unsigned short type) {
                                                    "\".\"" + table + "\".\"" +
                                                    (columns.empty() ? "" : columns[0]) + "\")");
     }
-    case SQLITE_MISMATCH: return OraError(ora::InvalidNumber);
-    case SQLITE_INTERRUPT: return OraError(ora::UserCancel);
-    default: break;
+    case SQLITE_MISMATCH:
+        return OraError(ora::InvalidNumber);
+    case SQLITE_INTERRUPT:
+        return OraError(ora::UserCancel);
+    default:
+        break;
     }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
         return OraError(ora::ResourceBusy);
     if (message.rfind("no such table", 0) == 0 || message.rfind("no such view", 0) == 0)
         return OraError(ora::NoSuchTable);
     if (message.rfind("no such column: ", 0) == 0)
-        return OraError(ora::InvalidIdentifier,
-                        "\"" + identifierAfter(message, "no such column: ") + "\": invalid identifier");
-    if (message.find("has no column named ") != std::string::npos)
-        return OraError(ora::InvalidIdentifier, "\"" + identifierAfter(message, "has no column named ") +
+        return OraError(ora::InvalidIdentifier, "\"" +
+                                                    identifierAfter(message, "no such column: ") +
                                                     "\": invalid identifier");
+    if (message.find("has no column named ") != std::string::npos)
+        return OraError(ora::InvalidIdentifier,
+                        "\"" + identifierAfter(message, "has no column named ") +
+                            "\": invalid identifier");
     if (message.find("already exists") != std::string::npos)
         return OraError(ora::NameInUse);
     if (message.find("syntax error") != std::string::npos ||

@@ -17,11 +17,14 @@ namespace {
 
 template <class T> T at(const void* base, sb4 size, ub4 row) {
     T v;
-    std::memcpy(&v, static_cast<const char*>(base) + std::size_t(row) * std::size_t(size), sizeof v);
+    std::memcpy(&v, static_cast<const char*>(base) + std::size_t(row) * std::size_t(size),
+                sizeof v);
     return v;
 }
 
-bool isNull(const Binding& b, ub4 row) { return b.indicator && b.indicator[row] == -1; }
+bool isNull(const Binding& b, ub4 row) {
+    return b.indicator && b.indicator[row] == -1;
+}
 
 std::string numberText(sqlite3_stmt* s, int i) {
     if (sqlite3_column_type(s, i) == SQLITE_INTEGER)
@@ -57,7 +60,8 @@ std::string textOf(sqlite3_stmt* s, int i, const Column& c) {
 
 sqlite3_int64 integerOf(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(s, i);
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, i);
     case SQLITE_FLOAT: {
         const double d = std::round(sqlite3_column_double(s, i));
         if (!(d >= -9.2e18 && d <= 9.2e18))
@@ -117,12 +121,16 @@ bool bindable(ub2 type) noexcept {
     case 97: // SQLT_AVC
     case SQLT_LNG:
     case SQLT_BIN:
-    case SQLT_LBI: return true;
-    default: return false;
+    case SQLT_LBI:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool binary(ub2 type) noexcept { return type == SQLT_BIN || type == SQLT_LBI; }
+bool binary(ub2 type) noexcept {
+    return type == SQLT_BIN || type == SQLT_LBI;
+}
 
 Bytes bytesOf(const Binding& b, ub4 row) {
     if (isNull(b, row) || !b.value)
@@ -146,11 +154,23 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
         const bool isSigned = b.type == SQLT_INT;
         sqlite3_int64 v = 0;
         switch (b.size) {
-        case 1: v = isSigned ? at<std::int8_t>(b.value, b.size, row) : at<std::uint8_t>(b.value, b.size, row); break;
-        case 2: v = isSigned ? at<std::int16_t>(b.value, b.size, row) : at<std::uint16_t>(b.value, b.size, row); break;
-        case 4: v = isSigned ? at<std::int32_t>(b.value, b.size, row) : at<std::uint32_t>(b.value, b.size, row); break;
-        case 8: v = at<std::int64_t>(b.value, b.size, row); break;
-        default: throw OraError(ora::UnsupportedType);
+        case 1:
+            v = isSigned ? at<std::int8_t>(b.value, b.size, row)
+                         : at<std::uint8_t>(b.value, b.size, row);
+            break;
+        case 2:
+            v = isSigned ? at<std::int16_t>(b.value, b.size, row)
+                         : at<std::uint16_t>(b.value, b.size, row);
+            break;
+        case 4:
+            v = isSigned ? at<std::int32_t>(b.value, b.size, row)
+                         : at<std::uint32_t>(b.value, b.size, row);
+            break;
+        case 8:
+            v = at<std::int64_t>(b.value, b.size, row);
+            break;
+        default:
+            throw OraError(ora::UnsupportedType);
         }
         sqlite3_bind_int64(s, index, v);
         return;
@@ -163,7 +183,8 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
         else
             throw OraError(ora::UnsupportedType);
         return;
-    default: break;
+    default:
+        break;
     }
     const Bytes bytes = bytesOf(b, row);
     if (!bytes.data)
@@ -221,11 +242,23 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
     case 68: {
         const sqlite3_int64 v = integerOf(s, i);
         switch (d.size) {
-        case 1: d.type == SQLT_INT ? storeInteger<std::int8_t>(out, v) : storeInteger<std::uint8_t>(out, v); break;
-        case 2: d.type == SQLT_INT ? storeInteger<std::int16_t>(out, v) : storeInteger<std::uint16_t>(out, v); break;
-        case 4: d.type == SQLT_INT ? storeInteger<std::int32_t>(out, v) : storeInteger<std::uint32_t>(out, v); break;
-        case 8: storeInteger<std::int64_t>(out, v); break;
-        default: throw OraError(ora::UnsupportedType);
+        case 1:
+            d.type == SQLT_INT ? storeInteger<std::int8_t>(out, v)
+                               : storeInteger<std::uint8_t>(out, v);
+            break;
+        case 2:
+            d.type == SQLT_INT ? storeInteger<std::int16_t>(out, v)
+                               : storeInteger<std::uint16_t>(out, v);
+            break;
+        case 4:
+            d.type == SQLT_INT ? storeInteger<std::int32_t>(out, v)
+                               : storeInteger<std::uint32_t>(out, v);
+            break;
+        case 8:
+            storeInteger<std::int64_t>(out, v);
+            break;
+        default:
+            throw OraError(ora::UnsupportedType);
         }
         return 0;
     }
@@ -256,7 +289,8 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
         const std::string text = textOf(s, i, c);
         return copyOut(d, row, out, text.data(), text.size());
     }
-    default: throw OraError(ora::InconsistentTypes);
+    default:
+        throw OraError(ora::InconsistentTypes);
     }
 }
 

@@ -48,7 +48,8 @@ Column fromDeclared(const std::string& declared) {
         c.scale = scale;
     };
     if (base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "DEC")
-        args.empty() ? number(0, -127) : number(static_cast<sb2>(arg(0, 38)), static_cast<sb1>(arg(1, 0)));
+        args.empty() ? number(0, -127)
+                     : number(static_cast<sb2>(arg(0, 38)), static_cast<sb1>(arg(1, 0)));
     else if (base == "INTEGER" || base == "INT" || base == "SMALLINT")
         number(38, 0);
     else if (base == "FLOAT" || base == "REAL" || base == "DOUBLE PRECISION" || base == "DOUBLE")
@@ -109,8 +110,9 @@ Column describe(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow) {
     const char* origin = sqlite3_column_origin_name(s, i);
     int notNull = 0, primaryKey = 0;
     if (table && origin &&
-        sqlite3_table_column_metadata(db, sqlite3_column_database_name(s, i), table, origin, nullptr,
-                                      nullptr, &notNull, &primaryKey, nullptr) == SQLITE_OK)
+        sqlite3_table_column_metadata(db, sqlite3_column_database_name(s, i), table, origin,
+                                      nullptr, nullptr, &notNull, &primaryKey,
+                                      nullptr) == SQLITE_OK)
         c.nullable = (notNull || primaryKey) ? 0 : 1;
     return c;
 }

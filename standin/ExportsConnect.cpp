@@ -17,9 +17,9 @@ struct Charset {
     ub2 id;
 };
 constexpr Charset charsets[] = {
-    {"US7ASCII", 1},       {"WE8ISO8859P1", 31}, {"WE8MSWIN1252", 178}, {"JA16EUC", 830},
-    {"JA16SJIS", 832},     {"ZHS16GBK", 852},    {"UTF8", 871},         {"AL32UTF8", 873},
-    {"AL16UTF16", 2000},
+    {"US7ASCII", 1},  {"WE8ISO8859P1", 31}, {"WE8MSWIN1252", 178},
+    {"JA16EUC", 830}, {"JA16SJIS", 832},    {"ZHS16GBK", 852},
+    {"UTF8", 871},    {"AL32UTF8", 873},    {"AL16UTF16", 2000},
 };
 
 ub2 charsetId(std::string_view name) {
@@ -46,13 +46,20 @@ ub2 charsetFromNlsLang() {
 
 std::unique_ptr<Handle> newHandle(ub4 type, Handle* env) {
     switch (type) {
-    case OCI_HTYPE_ERROR: return std::make_unique<ErrorHandle>(env);
-    case OCI_HTYPE_SVCCTX: return std::make_unique<SvcCtxHandle>(env);
-    case OCI_HTYPE_STMT: return std::make_unique<StmtHandle>(env, nullptr);
-    case OCI_HTYPE_DESCRIBE: return std::make_unique<DescribeHandle>(env);
-    case OCI_HTYPE_SERVER: return std::make_unique<ServerHandle>(env);
-    case OCI_HTYPE_SESSION: return std::make_unique<SessionHandle>(env);
-    default: return nullptr;
+    case OCI_HTYPE_ERROR:
+        return std::make_unique<ErrorHandle>(env);
+    case OCI_HTYPE_SVCCTX:
+        return std::make_unique<SvcCtxHandle>(env);
+    case OCI_HTYPE_STMT:
+        return std::make_unique<StmtHandle>(env, nullptr);
+    case OCI_HTYPE_DESCRIBE:
+        return std::make_unique<DescribeHandle>(env);
+    case OCI_HTYPE_SERVER:
+        return std::make_unique<ServerHandle>(env);
+    case OCI_HTYPE_SESSION:
+        return std::make_unique<SessionHandle>(env);
+    default:
+        return nullptr;
     }
 }
 
@@ -86,8 +93,7 @@ STANDIN_EXPORT void OCIClientVersion(sword* featureRelease, sword* releaseUpdate
 
 STANDIN_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4, void*, void* (*)(void*, size_t),
                                      void* (*)(void*, void*, size_t), void (*)(void*, void*),
-                                     size_t xtramemsz, void** usrmempp, ub2 charset,
-                                     ub2 ncharset) {
+                                     size_t xtramemsz, void** usrmempp, ub2 charset, ub2 ncharset) {
     if (!envp)
         return OCI_INVALID_HANDLE;
     *envp = nullptr;
@@ -119,8 +125,8 @@ STANDIN_EXPORT ub2 OCINlsCharSetNameToId(void* envhp, const OraText* name) {
     return charsetId(reinterpret_cast<const char*>(name));
 }
 
-STANDIN_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type,
-                                    size_t xtramem_sz, void** usrmempp) {
+STANDIN_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz,
+                                    void** usrmempp) {
     EnvHandle* env = lookup<EnvHandle>(parenth);
     if (!env || !hndlpp)
         return OCI_INVALID_HANDLE;
@@ -290,7 +296,15 @@ STANDIN_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText*, sb4* errco
     return n < text.size() ? OCI_ERROR : OCI_SUCCESS;
 }
 
-STANDIN_EXPORT void SelvaneStandin_LoseSessions(void) { stats::loseAllSessions(); }
-STANDIN_EXPORT unsigned long SelvaneStandin_ExecuteCount(void) { return stats::executeCount(); }
-STANDIN_EXPORT unsigned long SelvaneStandin_SessionsBegun(void) { return stats::sessionsBegun(); }
-STANDIN_EXPORT unsigned long SelvaneStandin_SessionsOpen(void) { return stats::sessionsOpen(); }
+STANDIN_EXPORT void SelvaneStandin_LoseSessions(void) {
+    stats::loseAllSessions();
+}
+STANDIN_EXPORT unsigned long SelvaneStandin_ExecuteCount(void) {
+    return stats::executeCount();
+}
+STANDIN_EXPORT unsigned long SelvaneStandin_SessionsBegun(void) {
+    return stats::sessionsBegun();
+}
+STANDIN_EXPORT unsigned long SelvaneStandin_SessionsOpen(void) {
+    return stats::sessionsOpen();
+}

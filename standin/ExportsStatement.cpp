@@ -25,9 +25,13 @@ template <class F> sword onSession(Session& session, F&& f) {
 
 sword reported(ErrorHandle& err, const Outcome& outcome) {
     switch (outcome.status) {
-    case Outcome::SuccessWithInfo: return warn(err, *outcome.warning);
-    case Outcome::NoData: err.set(*outcome.warning); return OCI_NO_DATA;
-    default: return OCI_SUCCESS;
+    case Outcome::SuccessWithInfo:
+        return warn(err, *outcome.warning);
+    case Outcome::NoData:
+        err.set(*outcome.warning);
+        return OCI_NO_DATA;
+    default:
+        return OCI_SUCCESS;
     }
 }
 
@@ -42,7 +46,8 @@ STANDIN_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         std::string text(stmt ? reinterpret_cast<const char*>(stmt) : "", stmt ? stmt_len : 0);
-        auto handle = std::make_unique<StmtHandle>(svc, std::make_unique<Statement>(std::move(text)));
+        auto handle =
+            std::make_unique<StmtHandle>(svc, std::make_unique<Statement>(std::move(text)));
         *stmtp = reinterpret_cast<OCIStmt*>(adopt(std::move(handle)));
         return OCI_SUCCESS;
     });
@@ -83,8 +88,8 @@ STANDIN_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError*
     if (!stmt || !err || !defnp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        prepared(stmt).define(position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp),
-                                                   rlenp, rcodep});
+        prepared(stmt).define(
+            position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp), rlenp, rcodep});
         *defnp = reinterpret_cast<OCIDefine*>(adopt(std::make_unique<DefineHandle>(stmt)));
         return OCI_SUCCESS;
     });
@@ -104,8 +109,8 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* 
     });
 }
 
-STANDIN_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation,
-                                   sb4, ub4) {
+STANDIN_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4,
+                                   ub4) {
     StmtHandle* stmt = lookup<StmtHandle>(stmtp);
     ErrorHandle* err = lookup<ErrorHandle>(errhp);
     if (!stmt || !err)

@@ -22,7 +22,9 @@ std::unordered_set<const Handle*>& live() {
 
 } // namespace
 
-SessionHandle::~SessionHandle() { sodium_memzero(password.data(), password.size()); }
+SessionHandle::~SessionHandle() {
+    sodium_memzero(password.data(), password.size());
+}
 
 StmtHandle::StmtHandle(Handle* p, std::unique_ptr<Statement> s)
     : Handle(Kind::Stmt, p), statement(std::move(s)) {}

@@ -87,7 +87,7 @@ struct SessionHandle : Handle {
     explicit SessionHandle(Handle* p) : Handle(Kind::Session, p) {}
     ~SessionHandle() override;
     std::string user;
-    std::string password; // wiped when replaced or freed
+    std::string password;             // wiped when replaced or freed
     std::shared_ptr<Session> session; // while begun
 };
 

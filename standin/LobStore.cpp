@@ -85,8 +85,8 @@ std::uint64_t LobStore::read(std::int64_t id, std::uint64_t offset, void* buffer
                                                chunkRow(id, seq), 0, &raw);
         if (!blob)
             blob.reset(raw);
-        if (rc != SQLITE_OK || sqlite3_blob_read(raw, out + done, n, static_cast<int>(within)) !=
-                                   SQLITE_OK) {
+        if (rc != SQLITE_OK ||
+            sqlite3_blob_read(raw, out + done, n, static_cast<int>(within)) != SQLITE_OK) {
             link_.check();
             throw OraError(ora::NonexistentLob);
         }
@@ -98,8 +98,7 @@ std::uint64_t LobStore::read(std::int64_t id, std::uint64_t offset, void* buffer
 void LobStore::dropTable(std::string_view table) {
     sql::Stmt ids = sql::prepare(db_, "SELECT id FROM selvane_lob WHERE table_name = ?");
     sqlite3_bind_text(ids.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    sql::Stmt chunks =
-        sql::prepare(db_, "DELETE FROM selvane_lob_chunk WHERE id BETWEEN ? AND ?");
+    sql::Stmt chunks = sql::prepare(db_, "DELETE FROM selvane_lob_chunk WHERE id BETWEEN ? AND ?");
     while (sqlite3_step(ids.get()) == SQLITE_ROW) {
         const std::int64_t id = sqlite3_column_int64(ids.get(), 0);
         sqlite3_bind_int64(chunks.get(), 1, chunkRow(id, 0));
@@ -115,14 +114,15 @@ void LobStore::dropTable(std::string_view table) {
 void LobStore::installTriggers(std::string_view table, std::string_view column) {
     const std::string t = sql::quoted(table), c = sql::quoted(column);
     const std::string name = std::string(table) + "_" + std::string(column);
-    const std::string remove =
-        " BEGIN DELETE FROM selvane_lob_chunk WHERE id BETWEEN old." + c + " * 65536 AND old." + c +
-        " * 65536 + 65535; DELETE FROM selvane_lob WHERE id = old." + c + "; END;";
-    const std::string text =
-        "CREATE TRIGGER " + sql::quoted("selvane_lobdel_" + name) + " AFTER DELETE ON " + t +
-        " WHEN old." + c + " IS NOT NULL" + remove + "CREATE TRIGGER " +
-        sql::quoted("selvane_lobupd_" + name) + " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." +
-        c + " IS NOT NULL AND old." + c + " IS NOT new." + c + remove;
+    const std::string first = "old." + c + " * " + std::to_string(chunkRow(1, 0));
+    const std::string remove = " BEGIN DELETE FROM selvane_lob_chunk WHERE id BETWEEN " + first +
+                               " AND " + first + " + " + std::to_string(chunkRow(1, 0) - 1) +
+                               "; DELETE FROM selvane_lob WHERE id = old." + c + "; END;";
+    const std::string text = "CREATE TRIGGER " + sql::quoted("selvane_lobdel_" + name) +
+                             " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + remove +
+                             "CREATE TRIGGER " + sql::quoted("selvane_lobupd_" + name) +
+                             " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." + c +
+                             " IS NOT NULL AND old." + c + " IS NOT new." + c + remove;
     sql::exec(db_, text.c_str());
 }
 

@@ -49,7 +49,9 @@ Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Li
     ++begun;
 }
 
-Session::~Session() { close(); }
+Session::~Session() {
+    close();
+}
 
 void Session::close() noexcept {
     {
@@ -68,11 +70,6 @@ void Session::checkAlive() {
     close();
     link_->check();
     throw OraError(ora::NotConnected);
-}
-
-void Session::dropIfLost() noexcept {
-    if (link_->lost())
-        close();
 }
 
 void Session::raiseLoss(const OraError& e) {
@@ -110,15 +107,21 @@ void Session::end() {
 
 namespace stats {
 
-unsigned long sessionsBegun() noexcept { return begun.load(); }
+unsigned long sessionsBegun() noexcept {
+    return begun.load();
+}
 
 unsigned long sessionsOpen() noexcept {
     std::lock_guard lock(registryMutex);
     return registry().size();
 }
 
-unsigned long executeCount() noexcept { return executions.load(); }
-void countExecute() noexcept { ++executions; }
+unsigned long executeCount() noexcept {
+    return executions.load();
+}
+void countExecute() noexcept {
+    ++executions;
+}
 
 void loseAllSessions() noexcept {
     std::lock_guard lock(registryMutex);

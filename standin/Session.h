@@ -31,8 +31,6 @@ public:
     // Throws ORA-03113/03114 when the link is lost, after rolling back the open
     // transaction and closing the connection.
     void checkAlive();
-    // After a failure: when the link is lost, rolls back and closes like checkAlive().
-    void dropIfLost() noexcept;
     // For a failure `e` of work on this session: when the link is lost, throws its
     // ORA-03113/03114 instead (whatever SQLite call the loss interrupted); else no effect.
     void raiseLoss(const OraError& e);

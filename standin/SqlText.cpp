@@ -10,7 +10,9 @@ namespace standin::sqltext {
 
 namespace {
 
-bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isWordStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
 bool isWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
 }
@@ -76,9 +78,12 @@ std::vector<std::pair<std::size_t, std::size_t>> items(const std::vector<Token>&
 
 std::string Token::name() const {
     switch (kind) {
-    case QuotedId: return std::string(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0));
-    case Placeholder: return upper(text.substr(1));
-    default: return upper(text);
+    case QuotedId:
+        return std::string(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0));
+    case Placeholder:
+        return upper(text.substr(1));
+    default:
+        return upper(text);
     }
 }
 
@@ -137,7 +142,8 @@ std::vector<Token> tokenize(std::string_view s) {
             for (++i; i < s.size() && isWordChar(s[i]);)
                 ++i;
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+                   (c == '.' && i + 1 < s.size() &&
+                    std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             kind = Token::Number;
             while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.'))
                 ++i;
@@ -154,9 +160,9 @@ unsigned short statementType(std::string_view sql) {
     if (t.empty() || t[0].kind != Token::Word)
         return 0;
     static const std::pair<const char*, unsigned short> table[] = {
-        {"SELECT", 1}, {"WITH", 1},     {"UPDATE", 2},    {"DELETE", 3},  {"INSERT", 4},
-        {"CREATE", 5}, {"DROP", 6},     {"ALTER", 7},     {"BEGIN", 8},   {"DECLARE", 9},
-        {"CALL", 10},  {"MERGE", 16},   {"ROLLBACK", 17}, {"COMMIT", 21},
+        {"SELECT", 1}, {"WITH", 1},   {"UPDATE", 2},    {"DELETE", 3},  {"INSERT", 4},
+        {"CREATE", 5}, {"DROP", 6},   {"ALTER", 7},     {"BEGIN", 8},   {"DECLARE", 9},
+        {"CALL", 10},  {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
     };
     for (const auto& [keyword, type] : table)
         if (t[0].is(keyword))
@@ -233,8 +239,8 @@ std::optional<DmlTargets> dmlTargets(std::string_view sql) {
             ++i;
         // col = :p pairs at the top level of the SET list.
         for (++i; i + 2 < t.size() && !t[i].is("WHERE"); ++i) {
-            if ((t[i].kind == Token::Word || t[i].kind == Token::QuotedId) && t[i + 1].isSymbol('=') &&
-                t[i + 2].kind == Token::Placeholder &&
+            if ((t[i].kind == Token::Word || t[i].kind == Token::QuotedId) &&
+                t[i + 1].isSymbol('=') && t[i + 2].kind == Token::Placeholder &&
                 (i + 3 == t.size() || t[i + 3].isSymbol(',') || t[i + 3].is("WHERE")))
                 out.values.push_back(ValueTarget{t[i].name(), -1, t[i + 2].name()});
         }
@@ -285,7 +291,8 @@ std::optional<CreateTable> createTable(std::string_view sql) {
             out.blobColumns.push_back(column);
         // INTEGER would make SQLite's row-id alias, which fills in NULL keys; Oracle's
         // INTEGER is NUMBER(38) anyway.
-        if (k + 1 < e && (t[k + 1].is("INTEGER") || t[k + 1].is("INT") || t[k + 1].is("SMALLINT"))) {
+        if (k + 1 < e &&
+            (t[k + 1].is("INTEGER") || t[k + 1].is("INT") || t[k + 1].is("SMALLINT"))) {
             text += sql.substr(copied, t[k + 1].offset - copied);
             text += "NUMBER(38)";
             copied = t[k + 1].offset + t[k + 1].text.size();

@@ -9,8 +9,8 @@ Db open(const std::string& path, bool create) {
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK)
-        throw OraError(ora::InternalError,
-                       "cannot open " + path + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
+        throw OraError(ora::InternalError, "cannot open " + path + ": " +
+                                               (raw ? sqlite3_errmsg(raw) : "out of memory"));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 10000);
     // WAL: readers never block the one writer; NORMAL: a commit survives a process crash and,

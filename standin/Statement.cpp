@@ -40,8 +40,6 @@ public:
         if (!released_ && session_.db())
             sqlite3_exec(session_.db(), "ROLLBACK TO selvane_statement; RELEASE selvane_statement",
                          nullptr, nullptr, nullptr);
-        if (!released_)
-            session_.dropIfLost();
     }
 
 private:
@@ -55,7 +53,9 @@ Statement::Statement(std::string text)
     : text_(std::move(text)), type_(sqltext::statementType(text_)),
       placeholders_(sqltext::placeholders(text_)) {}
 
-Statement::~Statement() { closeCursor(); }
+Statement::~Statement() {
+    closeCursor();
+}
 
 void Statement::closeCursor() noexcept {
     cursor_.reset();
@@ -81,13 +81,14 @@ sql::Stmt Statement::prepareOn(Session& session) {
     const std::string_view text = sqltext::trimmedStatement(text_);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(session.db(), text.data(), static_cast<int>(text.size()), &raw,
-                                      &tail);
+    const int rc =
+        sqlite3_prepare_v2(session.db(), text.data(), static_cast<int>(text.size()), &raw, &tail);
     sql::Stmt s(raw);
     if (rc != SQLITE_OK)
         throw catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
-    if (!s || std::string_view(tail, text.data() + text.size() - tail).find_first_not_of(" \t\r\n") !=
-                  std::string_view::npos)
+    if (!s ||
+        std::string_view(tail, text.data() + text.size() - tail).find_first_not_of(" \t\r\n") !=
+            std::string_view::npos)
         throw OraError(type_ == 0 ? ora::InvalidSql : ora::NotProperlyEnded);
     return s;
 }
@@ -132,7 +133,8 @@ Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, u
     }
 }
 
-Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {    if (mode & DescribeOnly) {
+Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
+    if (mode & DescribeOnly) {
         if (!isQuery())
             throw OraError(ora::ZeroIterations);
         cursor_ = prepareOn(session);
@@ -183,8 +185,8 @@ void Statement::runDml(Session& session, ub4 iters) {
         const auto columns = catalog::columnsOf(session.db(), table);
         for (const auto& v : targets->values) {
             const bool blob = std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
-                return c.blob && (c.name == v.column || (v.position >= 0 &&
-                                                         &c - columns.data() == v.position));
+                return c.blob && (c.name == v.column ||
+                                  (v.position >= 0 && &c - columns.data() == v.position));
             });
             if (blob)
                 lobPlaceholders.push_back(v.placeholder);
@@ -213,7 +215,8 @@ Outcome Statement::runQuery(Session& session, ub4 iters) {
     bindRow(session, cursor_.get(), 0, true, {}, {}, nullptr);
     const int rc = sqlite3_step(cursor_.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const OraError e = catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
+        const OraError e =
+            catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
         closeCursor();
         throw e;
     }
@@ -263,7 +266,8 @@ Outcome Statement::fetchFrom(Session& session, ub4 rows) {
             if (position > columns_.size())
                 throw OraError(ora::NoSuchPosition);
             const int i = static_cast<int>(position - 1);
-            if (int warning = convert::deliver(session, cursor_.get(), i, columns_[i], definition, row)) {
+            if (int warning =
+                    convert::deliver(session, cursor_.get(), i, columns_[i], definition, row)) {
                 outcome.status = Outcome::SuccessWithInfo;
                 outcome.warning = OraError(warning);
             }

@@ -41,7 +41,8 @@ int run(const std::vector<std::string>& a) {
     if (command == "create-service" && a.size() == 2) {
         standin::createService(home, a[1]);
         std::cout << "created service " << a[1] << " in " << home << "\n";
-    } else if (command == "add-account" && (a.size() == 3 || (a.size() == 4 && a[3] == "--external"))) {
+    } else if (command == "add-account" &&
+               (a.size() == 3 || (a.size() == 4 && a[3] == "--external"))) {
         const bool external = a.size() == 4;
         standin::addAccount(home, a[1], a[2], external ? std::string() : passwordFromStdin(),
                             external);

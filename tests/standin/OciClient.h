@@ -120,8 +120,9 @@ public:
     // (OCI_SUCCESS_WITH_INFO counts as logged in and is returned).
     sword open(const std::string& identifier, const std::string& user, const std::string& password,
                ub4 credentials = OCI_CRED_RDBMS) {
-        sword rc = oci_.OCIServerAttach(srv, err, reinterpret_cast<const OraText*>(identifier.data()),
-                                        static_cast<sb4>(identifier.size()), OCI_DEFAULT);
+        sword rc =
+            oci_.OCIServerAttach(srv, err, reinterpret_cast<const OraText*>(identifier.data()),
+                                 static_cast<sb4>(identifier.size()), OCI_DEFAULT);
         if (note(rc) != OCI_SUCCESS)
             return rc;
         oci_.OCIAttrSet(svc, OCI_HTYPE_SVCCTX, srv, 0, OCI_ATTR_SERVER, err);
@@ -156,13 +157,15 @@ public:
     }
 
     // The store statement: key as SQLT_INT, bytes as one-piece LONG RAW (null: indicator -1).
-    sword insert(int key, const std::vector<unsigned char>* bytes, ub4 mode = OCI_COMMIT_ON_SUCCESS) {
+    sword insert(int key, const std::vector<unsigned char>* bytes,
+                 ub4 mode = OCI_COMMIT_ON_SUCCESS) {
         OCIStmt* stmt = prepare(insertSql);
         OCIBind* b1 = nullptr;
         OCIBind* b2 = nullptr;
         sb2 blobIndicator = bytes ? 0 : -1;
         oci_.OCIBindByName(stmt, &b1, err, reinterpret_cast<const OraText*>(":ts_no"), 6, &key,
-                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
+                           OCI_DEFAULT);
         oci_.OCIBindByName(stmt, &b2, err, reinterpret_cast<const OraText*>(":tsblob"), 7,
                            bytes ? const_cast<unsigned char*>(bytes->data()) : nullptr,
                            bytes ? static_cast<sb4>(bytes->size()) : 0, SQLT_LBI, &blobIndicator,
@@ -184,7 +187,8 @@ public:
         OCIStmt* stmt = prepare(selectSql);
         OCIBind* b = nullptr;
         oci_.OCIBindByName(stmt, &b, err, reinterpret_cast<const OraText*>("ts_no"), 5, &key,
-                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
+                           OCI_DEFAULT);
         if (execute(stmt, 0) != OCI_SUCCESS) {
             release(stmt);
             return row;

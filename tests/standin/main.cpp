@@ -101,21 +101,50 @@ void StandinTest::login_outcomes_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("code");
     const int rdbms = OCI_CRED_RDBMS, ext = OCI_CRED_EXT;
-    QTest::newRow("net service name") << "xe" << "scott" << "tiger" << rdbms << "" << 0 << 0;
-    QTest::newRow("name in upper case, user in mixed case") << "XE" << "Scott" << "tiger" << rdbms << "" << 0 << 0;
-    QTest::newRow("easy connect") << "localhost:1521/xe" << "scott" << "tiger" << rdbms << "" << 0 << 0;
-    QTest::newRow("easy connect with slashes") << "//db.example:1521/xe" << "scott" << "tiger" << rdbms << "" << 0 << 0;
-    QTest::newRow("empty identifier takes TWO_TASK") << "" << "scott" << "tiger" << rdbms << "xe" << 0 << 0;
-    QTest::newRow("empty identifier without default") << "" << "scott" << "tiger" << rdbms << "" << -1 << 12162;
-    QTest::newRow("unknown service") << "nosuch" << "scott" << "tiger" << rdbms << "" << -1 << 12154;
-    QTest::newRow("unknown service by easy connect") << "localhost:1521/nosuch" << "scott" << "tiger" << rdbms << "" << -1 << 12154;
-    QTest::newRow("wrong password") << "xe" << "scott" << "lion" << rdbms << "" << -1 << 1017;
-    QTest::newRow("password is case-sensitive") << "xe" << "scott" << "TIGER" << rdbms << "" << -1 << 1017;
-    QTest::newRow("unknown user") << "xe" << "nobody" << "tiger" << rdbms << "" << -1 << 1017;
-    QTest::newRow("locked account") << "xe" << "locked" << "secret" << rdbms << "" << -1 << 28000;
-    QTest::newRow("password about to expire") << "xe" << "ageing" << "secret" << rdbms << "" << 1 << 28002;
-    QTest::newRow("operating-system login") << "xe" << "" << "" << ext << "" << 0 << 0;
-    QTest::newRow("external account has no password") << "xe" << QString::fromStdString(osUser()) << "" << rdbms << "" << -1 << 1017;
+    QTest::newRow("net service name") << "xe"
+                                      << "scott"
+                                      << "tiger" << rdbms << "" << 0 << 0;
+    QTest::newRow("name in upper case, user in mixed case") << "XE"
+                                                            << "Scott"
+                                                            << "tiger" << rdbms << "" << 0 << 0;
+    QTest::newRow("easy connect") << "localhost:1521/xe"
+                                  << "scott"
+                                  << "tiger" << rdbms << "" << 0 << 0;
+    QTest::newRow("easy connect with slashes") << "//db.example:1521/xe"
+                                               << "scott"
+                                               << "tiger" << rdbms << "" << 0 << 0;
+    QTest::newRow("empty identifier takes TWO_TASK") << ""
+                                                     << "scott"
+                                                     << "tiger" << rdbms << "xe" << 0 << 0;
+    QTest::newRow("empty identifier without default") << ""
+                                                      << "scott"
+                                                      << "tiger" << rdbms << "" << -1 << 12162;
+    QTest::newRow("unknown service") << "nosuch"
+                                     << "scott"
+                                     << "tiger" << rdbms << "" << -1 << 12154;
+    QTest::newRow("unknown service by easy connect") << "localhost:1521/nosuch"
+                                                     << "scott"
+                                                     << "tiger" << rdbms << "" << -1 << 12154;
+    QTest::newRow("wrong password") << "xe"
+                                    << "scott"
+                                    << "lion" << rdbms << "" << -1 << 1017;
+    QTest::newRow("password is case-sensitive") << "xe"
+                                                << "scott"
+                                                << "TIGER" << rdbms << "" << -1 << 1017;
+    QTest::newRow("unknown user") << "xe"
+                                  << "nobody"
+                                  << "tiger" << rdbms << "" << -1 << 1017;
+    QTest::newRow("locked account") << "xe"
+                                    << "locked"
+                                    << "secret" << rdbms << "" << -1 << 28000;
+    QTest::newRow("password about to expire") << "xe"
+                                              << "ageing"
+                                              << "secret" << rdbms << "" << 1 << 28002;
+    QTest::newRow("operating-system login") << "xe"
+                                            << ""
+                                            << "" << ext << "" << 0 << 0;
+    QTest::newRow("external account has no password")
+        << "xe" << QString::fromStdString(osUser()) << "" << rdbms << "" << -1 << 1017;
 }
 
 void StandinTest::login_outcomes() {
@@ -162,9 +191,15 @@ void StandinTest::character_set_names() {
     QFETCH(int, id);
     Connection c(oci_);
     const QByteArray bytes = name.toUtf8();
-    QCOMPARE(int(oci_.OCINlsCharSetNameToId(c.env, reinterpret_cast<const OraText*>(bytes.constData()))), id);
-    QCOMPARE(int(oci_.OCINlsCharSetNameToId(nullptr, reinterpret_cast<const OraText*>(bytes.constData()))), 0);
-    QCOMPARE(int(oci_.OCINlsCharSetNameToId(c.err, reinterpret_cast<const OraText*>(bytes.constData()))), 0);
+    QCOMPARE(
+        int(oci_.OCINlsCharSetNameToId(c.env, reinterpret_cast<const OraText*>(bytes.constData()))),
+        id);
+    QCOMPARE(int(oci_.OCINlsCharSetNameToId(nullptr,
+                                            reinterpret_cast<const OraText*>(bytes.constData()))),
+             0);
+    QCOMPARE(
+        int(oci_.OCINlsCharSetNameToId(c.err, reinterpret_cast<const OraText*>(bytes.constData()))),
+        0);
 }
 
 void StandinTest::mismatched_character_set_pair_is_refused() {
@@ -187,7 +222,8 @@ void StandinTest::attribute_get_writes_exactly_the_attribute_width() {
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     OCIStmt* stmt = c.prepare(selectSql);
     unsigned wide = 0xFFFFFFFFu;
-    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &wide, nullptr, OCI_ATTR_STMT_TYPE, c.err), OCI_SUCCESS);
+    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &wide, nullptr, OCI_ATTR_STMT_TYPE, c.err),
+             OCI_SUCCESS);
     QCOMPARE(wide, 0xFFFF0001u); // a ub2, written low bytes first; the rest untouched
     int key = 1;
     OCIBind* b = nullptr;
@@ -196,17 +232,22 @@ void StandinTest::attribute_get_writes_exactly_the_attribute_width() {
     QCOMPARE(c.execute(stmt, 0), OCI_SUCCESS);
     void* param = nullptr;
     QCOMPARE(oci_.OCIParamGet(stmt, OCI_HTYPE_STMT, c.err, &param, 3), OCI_SUCCESS);
-    struct Case { ub4 attribute; ub4 handleType; unsigned expected; };
+    struct Case {
+        ub4 attribute;
+        ub4 handleType;
+        unsigned expected;
+    };
     const Case cases[] = {
-        {OCI_ATTR_DATA_TYPE, OCI_DTYPE_PARAM, 0xFFFF0002u},  // ub2 NUMBER
+        {OCI_ATTR_DATA_TYPE, OCI_DTYPE_PARAM, 0xFFFF0002u},    // ub2 NUMBER
         {OCI_ATTR_DATA_SIZE, OCI_HTYPE_DESCRIBE, 0xFFFF0016u}, // ub2 22, read as a describe handle
-        {OCI_ATTR_PRECISION, OCI_DTYPE_PARAM, 0xFFFF000Eu},  // sb2 14
-        {OCI_ATTR_SCALE, OCI_DTYPE_PARAM, 0xFFFFFF02u},      // sb1 2
-        {OCI_ATTR_IS_NULL, OCI_DTYPE_PARAM, 0xFFFFFF01u},    // ub1 nullable
+        {OCI_ATTR_PRECISION, OCI_DTYPE_PARAM, 0xFFFF000Eu},    // sb2 14
+        {OCI_ATTR_SCALE, OCI_DTYPE_PARAM, 0xFFFFFF02u},        // sb1 2
+        {OCI_ATTR_IS_NULL, OCI_DTYPE_PARAM, 0xFFFFFF01u},      // ub1 nullable
     };
     for (const Case& k : cases) {
         wide = 0xFFFFFFFFu;
-        QCOMPARE(oci_.OCIAttrGet(param, k.handleType, &wide, nullptr, k.attribute, c.err), OCI_SUCCESS);
+        QCOMPARE(oci_.OCIAttrGet(param, k.handleType, &wide, nullptr, k.attribute, c.err),
+                 OCI_SUCCESS);
         QCOMPARE(wide, k.expected);
     }
     QCOMPARE(oci_.OCIDescriptorFree(param, OCI_DTYPE_PARAM), OCI_SUCCESS);
@@ -219,10 +260,12 @@ void StandinTest::describe_reports_oracle_types() {
     OCIStmt* stmt = c.prepare("select * from Test_Tbl");
     ub4 count = 0;
     QCOMPARE(c.execute(stmt, 1, 0x10), OCI_SUCCESS); // OCI_DESCRIBE_ONLY
-    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err), OCI_SUCCESS);
+    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err),
+             OCI_SUCCESS);
     QCOMPARE(count, 4u);
     QCOMPARE(c.execute(stmt, 0), OCI_SUCCESS);
-    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err), OCI_SUCCESS);
+    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err),
+             OCI_SUCCESS);
     QCOMPARE(count, 4u);
     const char* names[] = {"TS_NO", "TS_NAME", "TS_QTY", "TSBLOB"};
     const ub2 types[] = {SQLT_NUM, SQLT_CHR, SQLT_NUM, SQLT_BLOB};
@@ -281,7 +324,8 @@ void StandinTest::statement_type() {
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     OCIStmt* stmt = c.prepare(sql.toStdString());
     ub2 got = 0xFFFF;
-    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_STMT_TYPE, c.err), OCI_SUCCESS);
+    QCOMPARE(oci_.OCIAttrGet(stmt, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_STMT_TYPE, c.err),
+             OCI_SUCCESS);
     QCOMPARE(int(got), type);
     c.release(stmt);
 }
@@ -354,8 +398,11 @@ void StandinTest::duplicate_key_names_the_constraint_and_keeps_the_first_row() {
         QCOMPARE(c.insert(5, &second), OCI_ERROR);
         QCOMPARE(c.code(), 1);
         const QString message = QString::fromStdString(c.message());
-        QVERIFY2(QRegularExpression("^ORA-00001: unique constraint \\(SCOTT\\.SYS_C\\d{7}\\) violated\n$")
-                     .match(message).hasMatch(), qPrintable(message));
+        QVERIFY2(QRegularExpression(
+                     "^ORA-00001: unique constraint \\(SCOTT\\.SYS_C\\d{7}\\) violated\n$")
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
         if (attempt == 0)
             firstMessage = c.message();
         QCOMPARE(c.message(), firstMessage);
@@ -410,11 +457,15 @@ void StandinTest::lobs_go_with_their_rows_and_tables() {
         QCOMPARE(c.fetch(1).found, false);
     }
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-             SQLITE_OK);
+    QCOMPARE(
+        sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM selvane_lob_chunk) + "
-                                    "(SELECT count(*) FROM selvane_lob)", -1, &s, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_prepare_v2(db,
+                                "SELECT (SELECT count(*) FROM selvane_lob_chunk) + "
+                                "(SELECT count(*) FROM selvane_lob)",
+                                -1, &s, nullptr),
+             SQLITE_OK);
     QCOMPARE(sqlite3_step(s), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(s, 0), 0);
     sqlite3_finalize(s);
@@ -432,7 +483,8 @@ void StandinTest::lost_session_stores_nothing() {
         QCOMPARE(c.insert(1, &bytes, OCI_DEFAULT), OCI_SUCCESS); // not committed yet
         oci_.loseSessions();
         ub4 status = 7;
-        QCOMPARE(oci_.OCIAttrGet(c.srv, OCI_HTYPE_SERVER, &status, nullptr, OCI_ATTR_SERVER_STATUS, c.err),
+        QCOMPARE(oci_.OCIAttrGet(c.srv, OCI_HTYPE_SERVER, &status, nullptr, OCI_ATTR_SERVER_STATUS,
+                                 c.err),
                  OCI_SUCCESS);
         QCOMPARE(status, 0u);
         QCOMPARE(c.insert(2, &bytes), OCI_ERROR);
@@ -501,17 +553,17 @@ void StandinTest::error_records_truncate_and_end() {
     char small[12];
     std::memset(small, 'x', sizeof small);
     sb4 code = 0;
-    QCOMPARE(oci_.OCIErrorGet(c.err, 1, nullptr, &code, reinterpret_cast<OraText*>(small), sizeof small,
-                              OCI_HTYPE_ERROR),
+    QCOMPARE(oci_.OCIErrorGet(c.err, 1, nullptr, &code, reinterpret_cast<OraText*>(small),
+                              sizeof small, OCI_HTYPE_ERROR),
              OCI_ERROR);
     QCOMPARE(code, 1017);
     QCOMPARE(std::string(small), std::string("ORA-01017: "));
     char text[OCI_ERROR_MAXMSG_SIZE2];
-    QCOMPARE(oci_.OCIErrorGet(c.err, 2, nullptr, &code, reinterpret_cast<OraText*>(text), sizeof text,
-                              OCI_HTYPE_ERROR),
+    QCOMPARE(oci_.OCIErrorGet(c.err, 2, nullptr, &code, reinterpret_cast<OraText*>(text),
+                              sizeof text, OCI_HTYPE_ERROR),
              OCI_NO_DATA);
-    QCOMPARE(oci_.OCIErrorGet(c.err, 1, nullptr, &code, reinterpret_cast<OraText*>(text), sizeof text,
-                              OCI_HTYPE_ENV),
+    QCOMPARE(oci_.OCIErrorGet(c.err, 1, nullptr, &code, reinterpret_cast<OraText*>(text),
+                              sizeof text, OCI_HTYPE_ENV),
              OCI_INVALID_HANDLE);
 }
 
@@ -525,7 +577,8 @@ void StandinTest::invalid_handles_are_refused() {
     QCOMPARE(oci_.OCIHandleFree(c.err, OCI_HTYPE_SERVER), OCI_INVALID_HANDLE);
     void* h = nullptr;
     QCOMPARE(oci_.OCIHandleAlloc(c.err, &h, OCI_HTYPE_STMT, 0, nullptr), OCI_INVALID_HANDLE);
-    QCOMPARE(oci_.OCIStmtExecute(c.svc, nullptr, c.err, 1, 0, nullptr, nullptr, 0), OCI_INVALID_HANDLE);
+    QCOMPARE(oci_.OCIStmtExecute(c.svc, nullptr, c.err, 1, 0, nullptr, nullptr, 0),
+             OCI_INVALID_HANDLE);
     sword major = 0, update = 0, revision = 0, increment = 0, ext = 0;
     oci_.OCIClientVersion(&major, &update, &revision, &increment, &ext);
     QVERIFY(major >= 19);
@@ -548,7 +601,8 @@ void StandinTest::admin_command_reads_the_password_from_stdin_only() {
     QCOMPARE(out.count('\n'), 1);
     QVERIFY(out.contains("exists"));
     QCOMPARE(admin({"create-service", "xe"}, "", &out), 1);
-    QVERIFY(admin({"add-account", "xe", "x", "pw"}, "", &out) != 0); // no password on the command line
+    QVERIFY(admin({"add-account", "xe", "x", "pw"}, "", &out) !=
+            0); // no password on the command line
     Connection c(oci_);
     QCOMPARE(c.open("xe", "wanda", "fish-42"), OCI_SUCCESS);
 }
