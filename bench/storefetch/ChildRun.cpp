@@ -5,7 +5,6 @@
 #include <exception>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +12,21 @@ namespace bench {
 
 namespace {
 
-double residentMiB() {
+// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double statusMiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = field;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
     return 0;
+}
+
+// Restarts the peak-resident figure, so set-up (Qt, the login's password
+// hashing) does not count towards the operation's peak.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace
@@ -31,14 +38,16 @@ Measurement runInChild(const std::function<void()>& setUp, const std::function<v
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        double figures[2] = {-1, 0};
+        double figures[3] = {-1, 0, 0};
         try {
             setUp();
-            figures[1] = residentMiB();
+            resetPeak();
+            figures[1] = statusMiB("VmRSS:");
             const auto start = std::chrono::steady_clock::now();
             operation();
             figures[0] =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            figures[2] = statusMiB("VmHWM:");
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
@@ -46,17 +55,16 @@ Measurement runInChild(const std::function<void()>& setUp, const std::function<v
         ::_exit(figures[0] < 0 ? 1 : 0);
     }
     ::close(fds[1]);
-    double figures[2] = {-1, 0};
+    double figures[3] = {-1, 0, 0};
     const bool got = ::read(fds[0], figures, sizeof figures) == sizeof figures;
     ::close(fds[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    ::waitpid(pid, &status, 0);
     Measurement m;
     m.ok = got && figures[0] >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m.seconds = figures[0];
     m.baselineMiB = figures[1];
-    m.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    m.peakMiB = figures[2];
     return m;
 }
 

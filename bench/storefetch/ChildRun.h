@@ -1,5 +1,6 @@
 // Runs one measured operation in a child process, so each gets its own peak
-// memory figure (the child's maximum resident set, from wait4).
+// memory figure: the child's peak resident set while the operation runs
+// (everything resident at its start included).
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@ namespace bench {
 
 struct Measurement {
     double seconds = 0;      // wall time of the operation alone
-    double peakMiB = 0;      // the child's peak resident memory
+    double peakMiB = 0;      // peak resident memory during the operation
     double baselineMiB = 0;  // resident memory just before the operation
     bool ok = false;
 };

@@ -2,6 +2,9 @@
 // Fetch over the run-time loaded driver on the stand-in database), side by
 // side with SQLite's C API doing the same work with its default settings.
 //
+// Also times fetch-and-show of a photo-sized JPEG through the image
+// workflow's fetch (decode into the viewer and paint).
+//
 //   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536] [--dir DIR]
 #include "ChildRun.h"
 #include "RawSqlite.h"
@@ -14,9 +17,13 @@
 #include "db/TestTable.h"
 #include "oradriver/TFDPhysOracleDriverLink.h"
 #include "standin/Admin.h"
+#include "viewer/TImage.h"
 #include "widgets/MessageBoxes.h"
+#include "workflows/ImageWorkflow.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -114,6 +121,34 @@ bench::Measurement oursFetch(int key, const std::string& output) {
                              });
 }
 
+// A photo-like picture: gradients with fine detail, so JPEG has work to do.
+void writePhotoJpeg(const std::string& path, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255 / size.width()) ^ (y & 31), (y * 255 / size.height()),
+                           ((x * y) >> 7) & 0xFF);
+    }
+    image.save(QString::fromStdString(path), "JPEG", 90);
+}
+
+bench::Measurement fetchAndShow(int key) {
+    return bench::runInChild([] { program = std::make_unique<Program>(); },
+                             [&] {
+                                 viewer::TImage image1;
+                                 image1.resize(105, 105);
+                                 program->key.setText(QString::number(key));
+                                 db::fetch(program->query, program->key,
+                                           [&](const fd::TField& field) {
+                                               workflows::showPicture(field, image1);
+                                           });
+                                 if (image1.picture().isEmpty())
+                                     throw std::runtime_error("nothing shown");
+                                 (void)image1.grab();
+                             });
+}
+
 struct Row {
     std::vector<double> seconds;
     double peak = 0;
@@ -159,7 +194,9 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const fs::path work = dir / ("selvane-bench-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    fs::create_directories(work / "runtime");
+    fs::permissions(work / "runtime", fs::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", (work / "runtime").string().c_str());
     qputenv("SELVANE_STANDIN_HOME", (work / "standin").string().c_str());
     standin::createService((work / "standin").string(), "xe");
     standin::addAccount((work / "standin").string(), "xe", "SYSTEM", password);
@@ -180,7 +217,7 @@ int main(int argc, char** argv) {
     for (int sizeMiB : sizes) {
         const std::string input = (work / "input.bin").string();
         writeInput(input, std::size_t(sizeMiB) << 20);
-        const int reps = sizeMiB <= 1 ? 5 : sizeMiB <= 64 ? 3 : 2;
+        const int reps = sizeMiB <= 1 ? 7 : sizeMiB <= 64 ? 5 : 2;
         Row oursStoreRow, rawStoreRow, oursFetchRow, rawFetchRow;
         for (int rep = 0; rep < reps; ++rep, ++key) {
             const std::string out = (work / "out.bin").string();
@@ -194,6 +231,26 @@ int main(int argc, char** argv) {
         printRow("store", sizeMiB, oursStoreRow, rawStoreRow);
         printRow("fetch", sizeMiB, oursFetchRow, rawFetchRow);
         std::fflush(stdout);
+    }
+
+    {
+        const std::string photo = (work / "photo.jpg").string();
+        {
+            int argc1 = 1;
+            char arg0[] = "bench";
+            char* argv1[] = {arg0, nullptr};
+            QGuiApplication painting(argc1, argv1);
+            writePhotoJpeg(photo, {6000, 4000});
+        }
+        const double sizeMiB = double(fs::file_size(photo)) / (1 << 20);
+        oursStore(key, photo);
+        Row show;
+        for (int rep = 0; rep < 3; ++rep)
+            show.add(fetchAndShow(key));
+        ++key;
+        std::printf("Fetch and show of a 6000x4000 JPEG (%.1f MiB) into Image1: %.3f s, peak "
+                    "%.0f MiB%s\n",
+                    sizeMiB, show.median(), show.peak, show.ok ? "" : " FAILED");
     }
 
     if (roundTripMiB > 0) {
