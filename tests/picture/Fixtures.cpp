@@ -100,7 +100,7 @@ int gifWrite(GifFileType* gif, const GifByteType* data, int length) {
 
 } // namespace
 
-QByteArray gif(const GifSpec& spec) {
+QByteArray gif(const GifLayout& layout) {
     QByteArray bytes;
     int error = 0;
     GifFileType* file = EGifOpen(&bytes, gifWrite, &error);
@@ -111,24 +111,24 @@ QByteArray gif(const GifSpec& spec) {
     }
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(file, true);
-    EGifPutScreenDesc(file, spec.screenWidth ? spec.screenWidth : spec.width,
-                      spec.screenHeight ? spec.screenHeight : spec.height, 2, spec.background, map);
-    if (spec.transparent >= 0) {
+    EGifPutScreenDesc(file, layout.screenWidth ? layout.screenWidth : layout.width,
+                      layout.screenHeight ? layout.screenHeight : layout.height, 2, layout.background, map);
+    if (layout.transparent >= 0) {
         GraphicsControlBlock gcb{};
-        gcb.TransparentColor = spec.transparent;
+        gcb.TransparentColor = layout.transparent;
         GifByteType block[4];
         const size_t length = EGifGCBToExtension(&gcb, block);
         EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), block);
     }
-    EGifPutImageDesc(file, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
+    EGifPutImageDesc(file, layout.left, layout.top, layout.width, layout.height, layout.interlaced, nullptr);
     // Lines are written in storage order; for interlaced files that is the
     // pass order, which only matters for the corner pixel (row 0 comes first).
-    std::vector<GifPixelType> line(std::size_t(spec.width));
-    for (int y = 0; y < spec.height; ++y) {
-        std::fill(line.begin(), line.end(), GifPixelType(spec.stripes ? y % 4 : spec.fill));
-        if (y == 0 && !spec.stripes)
-            line[0] = GifPixelType(spec.corner);
-        EGifPutLine(file, line.data(), spec.width);
+    std::vector<GifPixelType> line(std::size_t(layout.width));
+    for (int y = 0; y < layout.height; ++y) {
+        std::fill(line.begin(), line.end(), GifPixelType(layout.stripes ? y % 4 : layout.fill));
+        if (y == 0 && !layout.stripes)
+            line[0] = GifPixelType(layout.corner);
+        EGifPutLine(file, line.data(), layout.width);
     }
     EGifCloseFile(file, &error);
     GifFreeMapObject(map);

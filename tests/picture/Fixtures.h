@@ -22,7 +22,7 @@ QByteArray cmykJpeg(int width, int height, QRgb colour);
 // top-left one, index `corner`; palette: 0 red, 1 green, 2 blue, 3 white.
 // `transparent` (-1 for none) goes in a graphic control block; `background`
 // is the screen's background index. The frame may sit inside a larger screen.
-struct GifSpec {
+struct GifLayout {
     int width = 4, height = 3;
     int fill = 1, corner = 2;
     int transparent = -1, background = 0;
@@ -30,7 +30,7 @@ struct GifSpec {
     bool stripes = false; // the n-th stored line is all index n % 4 instead
     int screenWidth = 0, screenHeight = 0, left = 0, top = 0; // 0: the frame's size
 };
-QByteArray gif(const GifSpec& spec);
+QByteArray gif(const GifLayout& layout);
 QRgb gifPaletteColour(int index);
 
 // An enhanced metafile of a 2 cm x 1 cm frame (76 x 38 pixels at 96 dpi) on a
