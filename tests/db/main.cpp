@@ -10,6 +10,7 @@
 #include "oradriver/TFDPhysOracleDriverLink.h"
 #include "rtl/Exception.h"
 #include "tests/support/StandinFixture.h"
+#include "tests/support/TestFiles.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -59,18 +60,7 @@ struct Rig {
 };
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    return path;
-}
-
-QByteArray pattern(int size) {
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 251) & 0xFF);
-    return bytes;
+    return testsupport::writeFile(dir.filePath(name), content);
 }
 
 } // namespace
@@ -206,8 +196,8 @@ void DbTest::create_and_drop_report_as_the_server_answers() {
 void DbTest::round_trip_is_byte_for_byte_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("small binary") << QByteArray("\x00\x01\xFF\x7F\r\n\x1A", 7);
-    QTest::newRow("beyond a 16-bit length") << pattern(70000);
-    QTest::newRow("several MiB") << pattern(5 * 1024 * 1024 + 3);
+    QTest::newRow("beyond a 16-bit length") << testsupport::bytePattern(70000);
+    QTest::newRow("several MiB") << testsupport::bytePattern(5 * 1024 * 1024 + 3);
 }
 
 void DbTest::round_trip_is_byte_for_byte() {
@@ -324,7 +314,7 @@ void DbTest::session_lost_during_a_store_stores_nothing() {
     db::createTable(rig_->connection, rig_->query);
     StandinFixture::loseSessions();
     try {
-        rig_->store("1", writeFile(files_, "a.bin", pattern(100000)));
+        rig_->store("1", writeFile(files_, "a.bin", testsupport::bytePattern(100000)));
         QFAIL("stored on a lost session");
     } catch (const fd::EOCINativeException& error) {
         QCOMPARE(error.errorCode(), 3113);

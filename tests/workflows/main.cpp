@@ -4,6 +4,7 @@
 #include "picture/TPicture.h"
 #include "rtl/Exception.h"
 #include "tests/support/StandinFixture.h"
+#include "tests/support/TestFiles.h"
 #include "viewer/TImage.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/TApplication.h"
@@ -44,24 +45,9 @@ QByteArray pngOf(QSize size, QColor colour) {
     return bytes;
 }
 
-QByteArray binaryPattern(int size) {
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 97 + 13) & 0xFF);
-    return bytes;
-}
-
-QString writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-    return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::bytePattern;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Runs `handler` and returns the class name of what it raised ("" for none).
 template <typename Handler> QString raised(Handler&& handler, QString* message = nullptr) {
@@ -215,7 +201,7 @@ void WorkflowsTest::choose_file_fills_the_box_of_the_button_pressed() {
 void WorkflowsTest::pdf_round_trip_is_byte_for_byte_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("a PDF") << onePagePdf;
-    QTest::newRow("arbitrary binary") << binaryPattern(200000);
+    QTest::newRow("arbitrary binary") << bytePattern(200000);
     QTest::newRow("empty file") << QByteArray();
 }
 
@@ -260,7 +246,7 @@ void WorkflowsTest::pdf_output_that_cannot_be_created_fails_with_EFCreateError()
 }
 
 void WorkflowsTest::pdf_write_failing_half_way_keeps_the_previous_file() {
-    storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", binaryPattern(300000));
+    storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", bytePattern(300000));
     writeFile(folder_->filePath("tmp_1.pdf"), onePagePdf);
 
     // A file-size limit makes the disk "fill" part-way through the write.
