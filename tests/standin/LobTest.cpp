@@ -1,0 +1,166 @@
+// Stand-in contract cases for BLOBs and sessions: round trips of many sizes,
+// NULL values, LOB storage following rows and tables, lost sessions and work
+// left open when a session ends.
+#include "StandinTest.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+void StandinTest::blob_round_trip_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("one byte") << qint64(1);
+    QTest::newRow("largest ub2 length") << qint64(65535);
+    QTest::newRow("one past the ub2 length") << qint64(65536);
+    QTest::newRow("exactly one chunk") << qint64(4 << 20);
+    QTest::newRow("several MiB across chunks") << qint64((9 << 20) + 12345);
+    // Larger than one SQLite value may be; slow under the sanitizers, so on request only.
+    if (qEnvironmentVariableIsSet("SELVANE_STANDIN_BIG_BLOB"))
+        QTest::newRow("beyond SQLite's value limit") << qint64(1100000000);
+}
+
+void StandinTest::blob_round_trip() {
+    QFETCH(qint64, size);
+    const std::vector<unsigned char> bytes = pattern(static_cast<std::size_t>(size));
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(c.insert(7, &bytes), OCI_SUCCESS);
+    const Connection::Row row = c.fetch(7);
+    QVERIFY(row.found);
+    QCOMPARE(row.key, std::string("7"));
+    QCOMPARE(row.blobIndicator, sb2(0));
+    QCOMPARE(row.blob.size(), bytes.size());
+    QVERIFY(row.blob == bytes);
+}
+
+void StandinTest::null_blob_comes_back_with_null_indicator() {
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    const std::vector<unsigned char> empty;
+    QCOMPARE(c.insert(1, nullptr), OCI_SUCCESS);
+    QCOMPARE(c.insert(2, &empty), OCI_SUCCESS); // a zero-length value is NULL, as in Oracle
+    for (int key : {1, 2}) {
+        const Connection::Row row = c.fetch(key);
+        QVERIFY(row.found);
+        QCOMPARE(row.blobIndicator, sb2(-1));
+    }
+}
+
+void StandinTest::lobs_go_with_their_rows_and_tables() {
+    {
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        const std::vector<unsigned char> bytes = pattern(6 << 20);
+        QCOMPARE(c.insert(1, &bytes), OCI_SUCCESS);
+        QCOMPARE(c.insert(2, &bytes), OCI_SUCCESS);
+        QCOMPARE(c.run("DELETE FROM test_tbl WHERE ts_no = 2"), OCI_SUCCESS);
+        // Replacing a BLOB by UPDATE stores the new bytes in place of the old ones.
+        const std::vector<unsigned char> replacement = pattern(5 << 20, 11);
+        OCIStmt* update = c.prepare("UPDATE test_tbl SET tsblob = :b WHERE ts_no = 1");
+        OCIBind* b = nullptr;
+        oci_.OCIBindByName(update, &b, c.err, reinterpret_cast<const OraText*>("B"), 1,
+                           const_cast<unsigned char*>(replacement.data()),
+                           static_cast<sb4>(replacement.size()), SQLT_LBI, nullptr, nullptr,
+                           nullptr, 0, nullptr, OCI_DEFAULT);
+        QCOMPARE(c.execute(update, 1, OCI_COMMIT_ON_SUCCESS), OCI_SUCCESS);
+        ub4 rows = 0;
+        oci_.OCIAttrGet(update, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, c.err);
+        QCOMPARE(rows, 1u);
+        c.release(update);
+        QVERIFY(c.fetch(1).blob == replacement);
+        QCOMPARE(c.run(dropTableSql), OCI_SUCCESS);
+        QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
+        QCOMPARE(c.fetch(1).found, false);
+    }
+    sqlite3* db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db,
+                                "SELECT (SELECT count(*) FROM selvane_lob_chunk) + "
+                                "(SELECT count(*) FROM selvane_lob)",
+                                -1, &s, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(s), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(s, 0), 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+void StandinTest::lost_session_stores_nothing() {
+    const std::vector<unsigned char> bytes = pattern(5 << 20);
+    const unsigned long begun = oci_.sessionsBegun(), open = oci_.sessionsOpen();
+    {
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        QCOMPARE(oci_.sessionsBegun(), begun + 1);
+        QCOMPARE(oci_.sessionsOpen(), open + 1);
+        QCOMPARE(c.insert(1, &bytes, OCI_DEFAULT), OCI_SUCCESS); // not committed yet
+        oci_.loseSessions();
+        ub4 status = 7;
+        QCOMPARE(oci_.OCIAttrGet(c.srv, OCI_HTYPE_SERVER, &status, nullptr, OCI_ATTR_SERVER_STATUS,
+                                 c.err),
+                 OCI_SUCCESS);
+        QCOMPARE(status, 0u);
+        QCOMPARE(c.insert(2, &bytes), OCI_ERROR);
+        QCOMPARE(c.code(), 3113);
+        QCOMPARE(oci_.OCIPing(c.svc, c.err, OCI_DEFAULT), OCI_ERROR);
+        QCOMPARE(c.run("COMMIT"), OCI_ERROR);
+        QCOMPARE(c.code(), 3114);
+    }
+    QCOMPARE(oci_.sessionsOpen(), open);
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(c.fetch(1).found, false);
+    QCOMPARE(c.fetch(2).found, false);
+}
+
+void StandinTest::session_lost_during_a_store_leaves_all_or_nothing() {
+    const std::vector<unsigned char> bytes = pattern(48 << 20);
+    sword rc = OCI_SUCCESS;
+    {
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        const unsigned long before = oci_.executeCount();
+        std::thread breaker([&] {
+            while (oci_.executeCount() == before) // the store has started
+                std::this_thread::yield();
+            oci_.loseSessions();
+        });
+        rc = c.insert(9, &bytes);
+        breaker.join();
+        if (rc == OCI_ERROR)
+            QCOMPARE(c.code(), 3113);
+        qInfo(rc == OCI_ERROR ? "the loss hit the store" : "the loss came after the commit");
+    }
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    const Connection::Row row = c.fetch(9);
+    QCOMPARE(row.found, rc == OCI_SUCCESS);
+    if (row.found)
+        QVERIFY(row.blob == bytes);
+}
+
+void StandinTest::session_end_commits_open_work() {
+    const std::vector<unsigned char> bytes = pattern(1000);
+    {
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        QCOMPARE(c.insert(1, &bytes, OCI_DEFAULT), OCI_SUCCESS);
+        QCOMPARE(oci_.OCISessionEnd(c.svc, c.err, c.ses, OCI_DEFAULT), OCI_SUCCESS);
+        QCOMPARE(c.insert(2, &bytes, OCI_DEFAULT), OCI_ERROR);
+        QCOMPARE(c.code(), 1012);
+    }
+    {
+        Connection c(oci_); // freed without ending the session: the work is rolled back
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        QCOMPARE(c.insert(3, &bytes, OCI_DEFAULT), OCI_SUCCESS);
+    }
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QVERIFY(c.fetch(1).blob == bytes);
+    QCOMPARE(c.fetch(3).found, false);
+}

@@ -1,0 +1,59 @@
+// The stand-in contract test class and the helpers its files share: one QtTest
+// class whose cases are defined in ConnectTest.cpp, StatementTest.cpp and
+// LobTest.cpp, with the stand-in home set up in main.cpp.
+#pragma once
+
+#include "OciClient.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+inline std::vector<unsigned char> pattern(std::size_t size, unsigned seed = 7) {
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>((i * seed) ^ (i >> 13));
+    return bytes;
+}
+
+inline std::string osUser() {
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
+}
+
+class StandinTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void login_outcomes_data();
+    void login_outcomes();
+    void character_set_names_data();
+    void character_set_names();
+    void mismatched_character_set_pair_is_refused();
+    void attribute_get_writes_exactly_the_attribute_width();
+    void describe_reports_oracle_types();
+    void statement_type_data();
+    void statement_type();
+    void iteration_count_rules();
+    void blob_round_trip_data();
+    void blob_round_trip();
+    void null_blob_comes_back_with_null_indicator();
+    void duplicate_key_names_the_constraint_and_keeps_the_first_row();
+    void missing_and_existing_tables();
+    void lobs_go_with_their_rows_and_tables();
+    void lost_session_stores_nothing();
+    void session_lost_during_a_store_leaves_all_or_nothing();
+    void session_end_commits_open_work();
+    void error_records_truncate_and_end();
+    void invalid_handles_are_refused();
+    void admin_command_reads_the_password_from_stdin_only();
+
+private:
+    OciLibrary oci_;
+    QTemporaryDir home_;
+    std::string homePath_;
+};
