@@ -19,11 +19,6 @@ using bytes::i16;
 using bytes::i32;
 using bytes::u32;
 
-constexpr const char* badMetafile = "メタファイルが無効です";
-
-[[noreturn]] void fail() {
-    throw rtl::EInvalidGraphic(badMetafile);
-}
 
 QRectF boxAt(Content r, std::size_t at) {
     return QRectF(QPointF(i32(r, at), i32(r, at + 4)), QPointF(i32(r, at + 8), i32(r, at + 12)));
@@ -41,7 +36,7 @@ float floatAt(Content r, std::size_t at) {
 QPolygonF pointsAt(Content r, std::size_t at, std::size_t count, bool wide) {
     const std::size_t step = wide ? 8 : 4;
     if (count > (r.size() - std::min(at, r.size())) / step)
-        fail();
+        failMetafile();
     QPolygonF points;
     points.reserve(qsizetype(count));
     for (std::size_t i = 0; i < count; ++i, at += step)
@@ -51,10 +46,10 @@ QPolygonF pointsAt(Content r, std::size_t at, std::size_t count, bool wide) {
 
 std::vector<QPolygonF> polyPolygonAt(Content r, bool wide) {
     if (r.size() < 32)
-        fail();
+        failMetafile();
     const std::size_t polys = u32(r, 24);
     if (polys > (r.size() - 32) / 4)
-        fail();
+        failMetafile();
     std::vector<QPolygonF> result;
     std::size_t at = 32 + 4 * polys;
     for (std::size_t i = 0; i < polys; ++i) {
@@ -122,7 +117,7 @@ enum Record : std::uint32_t {
 // The points of a poly record: bounds, count at 24, points from 28.
 QPolygonF polyPoints(Content r, bool wide) {
     if (r.size() < 28)
-        fail();
+        failMetafile();
     return pointsAt(r, 28, u32(r, 24), wide);
 }
 
@@ -149,7 +144,7 @@ void modifyWorld(MetafileCanvas& canvas, const QTransform& x, std::uint32_t mode
 bool play(MetafileCanvas& canvas, std::uint32_t type, Content r) {
     auto need = [&](std::size_t n) {
         if (r.size() < n)
-            fail();
+            failMetafile();
     };
     switch (type) {
     case Eof:
@@ -304,7 +299,7 @@ bool play(MetafileCanvas& canvas, std::uint32_t type, Content r) {
 QImage decodeEmf(Content c) {
     const std::uint32_t headerSize = u32(c, 4);
     if (headerSize < 88 || headerSize > c.size())
-        fail();
+        failMetafile();
     const QRectF bounds = boxAt(c, 8);
     const QRectF frame = boxAt(c, 24); // hundredths of a millimetre
     const double deviceWidth = i32(c, 72), deviceHeight = i32(c, 76);
@@ -324,7 +319,7 @@ QImage decodeEmf(Content c) {
     }
     checkSize(width, height, badMetafile);
     if (deviceFrame.width() <= 0 || deviceFrame.height() <= 0)
-        fail();
+        failMetafile();
 
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -339,10 +334,10 @@ QImage decodeEmf(Content c) {
         std::size_t pos = headerSize;
         for (;;) {
             if (c.size() - pos < 8)
-                fail(); // no end record
+                failMetafile(); // no end record
             const std::uint32_t type = u32(c, pos), size = u32(c, pos + 4);
             if (size < 8 || size % 4 != 0 || size > c.size() - pos)
-                fail();
+                failMetafile();
             if (!play(canvas, type, c.subspan(pos, size)))
                 break;
             pos += size;

@@ -9,12 +9,21 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include "rtl/Exception.h"
+
 #include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace picture::detail {
+
+// The message of a damaged metafile of either kind.
+inline constexpr const char* badMetafile = "メタファイルが無効です";
+
+[[noreturn]] inline void failMetafile() {
+    throw rtl::EInvalidGraphic(badMetafile);
+}
 
 class MetafileCanvas {
 public:

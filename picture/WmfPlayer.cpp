@@ -18,11 +18,6 @@ using bytes::i16;
 using bytes::u16;
 using bytes::u32;
 
-constexpr const char* badMetafile = "メタファイルが無効です";
-
-[[noreturn]] void fail() {
-    throw rtl::EInvalidGraphic(badMetafile);
-}
 
 // The parameters of one record: 16-bit words after the size and function.
 class Params {
@@ -31,7 +26,7 @@ public:
     std::size_t count() const noexcept { return r_.size() / 2; }
     void need(std::size_t n) const {
         if (count() < n)
-            fail();
+            failMetafile();
     }
     double operator[](std::size_t i) const { return i16(r_, 2 * i); }
     std::uint16_t word(std::size_t i) const { return u16(r_, 2 * i); }
@@ -181,15 +176,15 @@ QImage decodeWmf(Content c) {
     const double left = i16(c, 6), top = i16(c, 8), right = i16(c, 10), bottom = i16(c, 12);
     const int unitsPerInch = u16(c, 14);
     if (unitsPerInch == 0)
-        fail();
+        failMetafile();
     const long long width = std::llround(std::abs(right - left) * 96.0 / unitsPerInch);
     const long long height = std::llround(std::abs(bottom - top) * 96.0 / unitsPerInch);
     checkSize(width, height, badMetafile);
     if (c.size() < 22 + 18)
-        fail();
+        failMetafile();
     const std::size_t headerWords = u16(c, 22 + 2);
     if (headerWords < 9 || 22 + 2 * headerWords > c.size())
-        fail();
+        failMetafile();
 
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -204,10 +199,10 @@ QImage decodeWmf(Content c) {
         std::size_t pos = 22 + 2 * headerWords;
         for (;;) {
             if (c.size() - pos < 6)
-                fail(); // no end record
+                failMetafile(); // no end record
             const std::uint64_t size = 2ull * u32(c, pos);
             if (size < 6 || size > c.size() - pos)
-                fail();
+                failMetafile();
             if (!play(canvas, u16(c, pos + 4), Params(c.subspan(pos, std::size_t(size)))))
                 break;
             pos += std::size_t(size);
