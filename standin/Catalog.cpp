@@ -117,6 +117,14 @@ std::string identifierAfter(std::string_view message, std::string_view prefix) {
     return upper(at == std::string_view::npos ? message : message.substr(at + prefix.size()));
 }
 
+// ORA-00904's text for `identifier`: "\"NAME\": invalid identifier".
+std::string quotedIdentifier(const std::string& identifier) {
+    std::string text = "\"";
+    text += identifier;
+    text += "\": invalid identifier";
+    return text;
+}
+
 } // namespace
 
 void runDdl(Session& session, std::string_view sql, unsigned short type) {
@@ -188,13 +196,11 @@ OraError translate(Session& session, int rc, unsigned short type) {
     if (message.rfind("no such table", 0) == 0 || message.rfind("no such view", 0) == 0)
         return OraError(ora::NoSuchTable);
     if (message.rfind("no such column: ", 0) == 0)
-        return OraError(ora::InvalidIdentifier, "\"" +
-                                                    identifierAfter(message, "no such column: ") +
-                                                    "\": invalid identifier");
+        return OraError(ora::InvalidIdentifier,
+                        quotedIdentifier(identifierAfter(message, "no such column: ")));
     if (message.find("has no column named ") != std::string::npos)
         return OraError(ora::InvalidIdentifier,
-                        "\"" + identifierAfter(message, "has no column named ") +
-                            "\": invalid identifier");
+                        quotedIdentifier(identifierAfter(message, "has no column named ")));
     if (message.find("already exists") != std::string::npos)
         return OraError(ora::NameInUse);
     if (message.find("syntax error") != std::string::npos ||
