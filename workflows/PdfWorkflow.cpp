@@ -4,6 +4,7 @@
 #include "rtl/Files.h"
 #include "rtl/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,7 +24,9 @@ void saveToOutput(const fd::TField& tsblob) {
 }
 
 QUrl outputUrl() {
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(outputPath())));
+    // Cleaned, so the root folder's "//tmp_1.pdf" does not read as a host.
+    return QUrl::fromLocalFile(
+        QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(outputPath()))));
 }
 
 QString findBrowser(const QString& configured) {

@@ -10,6 +10,7 @@
 #include "widgets/TApplication.h"
 #include "widgets/TOpenDialog.h"
 #include "widgets/TPanel.h"
+#include "workflows/PdfWorkflow.h"
 #include "widgets/TSpeedButton.h"
 
 #include <QBuffer>
@@ -80,6 +81,7 @@ private slots:
     void pdf_write_failing_half_way_keeps_the_previous_file();
     void browser_gets_the_file_url_of_the_output();
     void browser_missing_does_nothing();
+    void browser_address_in_the_root_folder_names_no_host();
 
 private:
     void storeUnder(QLineEdit* keyBox, QLineEdit* pathBox, const QString& key,
@@ -299,6 +301,12 @@ void WorkflowsTest::browser_missing_does_nothing() {
     QCOMPARE(raised([&] { form_->SpeedButton12Click(); }), QString());
     qputenv("PATH", path);
     QVERIFY(messages_.isEmpty());
+}
+
+void WorkflowsTest::browser_address_in_the_root_folder_names_no_host() {
+    QVERIFY(QDir::setCurrent("/"));
+    QCOMPARE(QString::fromStdString(workflows::outputPath()), QString("//tmp_1.pdf"));
+    QCOMPARE(workflows::outputUrl().toString(QUrl::FullyEncoded), QString("file:///tmp_1.pdf"));
 }
 
 int main(int argc, char** argv) {
