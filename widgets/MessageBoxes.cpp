@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <utility>
+
 namespace widgets {
 
 namespace {
