@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef SELVANE_DEFAULT_VENDOR_LIB
 #define SELVANE_DEFAULT_VENDOR_LIB "libselvane-standin-oci.so"

@@ -25,8 +25,8 @@ namespace {
 // clBtnFace on the platform's default scheme.
 const QColor buttonFace(0xF0, 0xF0, 0xF0);
 
-const QString keyHint = QStringLiteral(
-    "データ登録用の番号を入力してください、読み込みの検索用として使用します");
+const QString keyHint =
+    QStringLiteral("データ登録用の番号を入力してください、読み込みの検索用として使用します");
 const QString fileHint = QStringLiteral("取込みファイルを指定してください");
 
 widgets::TLabeledEdit* labeledEdit(QWidget* parent, const QString& label, QRect geometry,
@@ -94,8 +94,8 @@ void TForm1::createControls(const app::Settings& settings) {
     LabeledEdit4 = labeledEdit(GroupBox1, QStringLiteral("[Password]"), {384, 39, 130, 25},
                                settings.password, false);
     LabeledEdit4->setEchoMode(QLineEdit::Password);
-    LabeledEdit5 = labeledEdit(GroupBox1, QStringLiteral("[ServerCharSet]"), {384, 66, 130, 25},
-                               "utf8", true);
+    LabeledEdit5 =
+        labeledEdit(GroupBox1, QStringLiteral("[ServerCharSet]"), {384, 66, 130, 25}, "utf8", true);
     LabeledEdit6 = labeledEdit(GroupBox1, QStringLiteral("[VendorLib]"), {70, 66, 220, 25},
                                settings.vendorLib, true);
 
@@ -104,14 +104,16 @@ void TForm1::createControls(const app::Settings& settings) {
     LabeledEdit7 =
         labeledEdit(GroupBox1, QStringLiteral("[Port]"), {70, 93, 220, 25}, "1521", true);
     const QFont meiryo = widgets::fonts::meiryo();
-    SpeedButton4 = speedButton(Panel1, QStringLiteral("1.画像表示用セット"), {6, 12, 110, 22}, meiryo);
-    SpeedButton5 = speedButton(Panel1, QStringLiteral("2.画像の読み込み　"), {6, 40, 110, 22}, meiryo);
+    SpeedButton4 =
+        speedButton(Panel1, QStringLiteral("1.画像表示用セット"), {6, 12, 110, 22}, meiryo);
+    SpeedButton5 =
+        speedButton(Panel1, QStringLiteral("2.画像の読み込み　"), {6, 40, 110, 22}, meiryo);
     SpeedButton6 =
         speedButton(Panel1, QStringLiteral("3.画像をDBに保存　　"), {6, 68, 140, 22}, meiryo);
     SpeedButton7 =
         speedButton(Panel1, QStringLiteral("4.画像をDBから読込み"), {6, 96, 140, 22}, meiryo);
-    Edit_Files = edit(Panel1, QStringLiteral("Edit_Files"), {118, 40, 407, 21},
-                      widgets::fonts::msPGothic());
+    Edit_Files =
+        edit(Panel1, QStringLiteral("Edit_Files"), {118, 40, 407, 21}, widgets::fonts::msPGothic());
     widgets::setHint(Edit_Files, fileHint, true);
     Edit_TS_NO = edit(Panel1, QStringLiteral("1"), {149, 67, 56, 21}, font());
     widgets::setHint(Edit_TS_NO, keyHint, true);
@@ -142,7 +144,8 @@ void TForm1::createControls(const app::Settings& settings) {
 
     Panel6 = new widgets::TPanel(this);
     Panel6->resize(534, 99);
-    SpeedButton9 = speedButton(Panel6, QStringLiteral("5.PDFの読み込み　"), {6, 10, 110, 22}, meiryo);
+    SpeedButton9 =
+        speedButton(Panel6, QStringLiteral("5.PDFの読み込み　"), {6, 10, 110, 22}, meiryo);
     Edit_Files_PDF = edit(Panel6, QStringLiteral("Edit_Files_PDF"), {118, 10, 407, 21},
                           widgets::fonts::msPGothic());
     widgets::setHint(Edit_Files_PDF, fileHint, true);
@@ -153,10 +156,12 @@ void TForm1::createControls(const app::Settings& settings) {
     SpeedButton11 =
         speedButton(Panel6, QStringLiteral("7.PDFをDBから読込み"), {6, 62, 124, 22}, meiryo);
     // Has a hint that the window's hint switch keeps hidden.
-    widgets::setHint(SpeedButton11, QStringLiteral("tmp_1.pdf　として、ファイルに保存します"), false);
+    widgets::setHint(SpeedButton11, QStringLiteral("tmp_1.pdf　として、ファイルに保存します"),
+                     false);
     SpeedButton12 =
         speedButton(Panel6, QStringLiteral("8.PDFをChromeで表示"), {134, 62, 124, 22}, meiryo);
-    widgets::setHint(SpeedButton12, QStringLiteral("tmp_1.pdf　をクロームで、オープンします"), true);
+    widgets::setHint(SpeedButton12, QStringLiteral("tmp_1.pdf　をクロームで、オープンします"),
+                     true);
 
     // The vertical order of the top-docked containers.
     formDocking->dock(GroupBox1, Dock::Top);
@@ -168,29 +173,44 @@ void TForm1::createControls(const app::Settings& settings) {
     panel5Docking->dock(Panel2, Dock::Left);
     panel5Docking->dock(Panel3, Dock::Client);
 
-    const std::pair<QObject*, const char*> names[] = {
-        {GroupBox1, "GroupBox1"},       {LabeledEdit1, "LabeledEdit1"},
-        {LabeledEdit2, "LabeledEdit2"}, {LabeledEdit3, "LabeledEdit3"},
-        {LabeledEdit4, "LabeledEdit4"}, {LabeledEdit5, "LabeledEdit5"},
-        {LabeledEdit6, "LabeledEdit6"}, {Panel1, "Panel1"},
-        {LabeledEdit7, "LabeledEdit7"}, {SpeedButton4, "SpeedButton4"},
-        {SpeedButton5, "SpeedButton5"}, {SpeedButton6, "SpeedButton6"},
-        {SpeedButton7, "SpeedButton7"}, {Edit_Files, "Edit_Files"},
-        {Edit_TS_NO, "Edit_TS_NO"},     {Panel4, "Panel4"},
-        {SpeedButton1, "SpeedButton1"}, {Label1, "Label1"},
-        {SpeedButton2, "SpeedButton2"}, {SpeedButton3, "SpeedButton3"},
-        {SpeedButton8, "SpeedButton8"}, {Panel5, "Panel5"},
-        {Panel3, "Panel3"},             {Image2, "Image2"},
-        {Panel2, "Panel2"},             {Image1, "Image1"},
-        {Panel6, "Panel6"},             {SpeedButton9, "SpeedButton9"},
-        {Edit_Files_PDF, "Edit_Files_PDF"}, {Edit_TS_NO_2, "Edit_TS_NO_2"},
-        {SpeedButton10, "SpeedButton10"}, {SpeedButton11, "SpeedButton11"},
-        {SpeedButton12, "SpeedButton12"}};
+    const std::pair<QObject*, const char*> names[] = {{GroupBox1, "GroupBox1"},
+                                                      {LabeledEdit1, "LabeledEdit1"},
+                                                      {LabeledEdit2, "LabeledEdit2"},
+                                                      {LabeledEdit3, "LabeledEdit3"},
+                                                      {LabeledEdit4, "LabeledEdit4"},
+                                                      {LabeledEdit5, "LabeledEdit5"},
+                                                      {LabeledEdit6, "LabeledEdit6"},
+                                                      {Panel1, "Panel1"},
+                                                      {LabeledEdit7, "LabeledEdit7"},
+                                                      {SpeedButton4, "SpeedButton4"},
+                                                      {SpeedButton5, "SpeedButton5"},
+                                                      {SpeedButton6, "SpeedButton6"},
+                                                      {SpeedButton7, "SpeedButton7"},
+                                                      {Edit_Files, "Edit_Files"},
+                                                      {Edit_TS_NO, "Edit_TS_NO"},
+                                                      {Panel4, "Panel4"},
+                                                      {SpeedButton1, "SpeedButton1"},
+                                                      {Label1, "Label1"},
+                                                      {SpeedButton2, "SpeedButton2"},
+                                                      {SpeedButton3, "SpeedButton3"},
+                                                      {SpeedButton8, "SpeedButton8"},
+                                                      {Panel5, "Panel5"},
+                                                      {Panel3, "Panel3"},
+                                                      {Image2, "Image2"},
+                                                      {Panel2, "Panel2"},
+                                                      {Image1, "Image1"},
+                                                      {Panel6, "Panel6"},
+                                                      {SpeedButton9, "SpeedButton9"},
+                                                      {Edit_Files_PDF, "Edit_Files_PDF"},
+                                                      {Edit_TS_NO_2, "Edit_TS_NO_2"},
+                                                      {SpeedButton10, "SpeedButton10"},
+                                                      {SpeedButton11, "SpeedButton11"},
+                                                      {SpeedButton12, "SpeedButton12"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
 
-    const QWidget* tabOrder[] = {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4,
-                                 LabeledEdit5, LabeledEdit6, LabeledEdit7, Edit_Files,
+    const QWidget* tabOrder[] = {LabeledEdit1, LabeledEdit2,   LabeledEdit3, LabeledEdit4,
+                                 LabeledEdit5, LabeledEdit6,   LabeledEdit7, Edit_Files,
                                  Edit_TS_NO,   Edit_Files_PDF, Edit_TS_NO_2};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget*>(tabOrder[i]), const_cast<QWidget*>(tabOrder[i + 1]));

@@ -44,7 +44,8 @@ std::string currentFolder() {
             return buffer;
         }
         if (errno != ERANGE)
-            throw Exception(std::string("現在のフォルダを取得できません。 ") + std::strerror(errno));
+            throw Exception(std::string("現在のフォルダを取得できません。 ") +
+                            std::strerror(errno));
         buffer.resize(buffer.size() * 2);
     }
 }

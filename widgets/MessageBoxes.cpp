@@ -67,7 +67,8 @@ QString errorBoxText(const QString& message) {
 }
 
 void showException(const std::exception& error) {
-    show({ShownBox::Kind::Error, applicationTitle(), errorBoxText(QString::fromUtf8(error.what()))});
+    show(
+        {ShownBox::Kind::Error, applicationTitle(), errorBoxText(QString::fromUtf8(error.what()))});
 }
 
 } // namespace widgets

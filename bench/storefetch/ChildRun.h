@@ -8,9 +8,9 @@
 namespace bench {
 
 struct Measurement {
-    double seconds = 0;      // wall time of the operation alone
-    double peakMiB = 0;      // peak resident memory during the operation
-    double baselineMiB = 0;  // resident memory just before the operation
+    double seconds = 0;     // wall time of the operation alone
+    double peakMiB = 0;     // peak resident memory during the operation
+    double baselineMiB = 0; // resident memory just before the operation
     bool ok = false;
 };
 

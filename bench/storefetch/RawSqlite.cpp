@@ -26,7 +26,9 @@ struct Db {
 
 struct Stmt {
     sqlite3_stmt* handle = nullptr;
-    Stmt(const Db& db, const char* sql) { db.check(sqlite3_prepare_v2(db.handle, sql, -1, &handle, nullptr), sql); }
+    Stmt(const Db& db, const char* sql) {
+        db.check(sqlite3_prepare_v2(db.handle, sql, -1, &handle, nullptr), sql);
+    }
     ~Stmt() { sqlite3_finalize(handle); }
 };
 

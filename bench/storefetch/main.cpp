@@ -23,9 +23,9 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,19 +134,18 @@ void writePhotoJpeg(const std::string& path, QSize size) {
 }
 
 bench::Measurement fetchAndShow(int key) {
-    return bench::runInChild([] { program = std::make_unique<Program>(); },
-                             [&] {
-                                 viewer::TImage image1;
-                                 image1.resize(105, 105);
-                                 program->key.setText(QString::number(key));
-                                 db::fetch(program->query, program->key,
-                                           [&](const fd::TField& field) {
-                                               workflows::showPicture(field, image1);
-                                           });
-                                 if (image1.picture().isEmpty())
-                                     throw std::runtime_error("nothing shown");
-                                 (void)image1.grab();
-                             });
+    return bench::runInChild(
+        [] { program = std::make_unique<Program>(); },
+        [&] {
+            viewer::TImage image1;
+            image1.resize(105, 105);
+            program->key.setText(QString::number(key));
+            db::fetch(program->query, program->key,
+                      [&](const fd::TField& field) { workflows::showPicture(field, image1); });
+            if (image1.picture().isEmpty())
+                throw std::runtime_error("nothing shown");
+            (void)image1.grab();
+        });
 }
 
 struct Row {
@@ -171,7 +170,9 @@ void printRow(const char* op, double sizeMiB, const Row& ours, const Row& raw) {
                 sizeMiB, op, ours.median(), raw.median(), ours.median() / raw.median(),
                 sizeMiB / ours.median(), sizeMiB / raw.median(), ours.peak, raw.peak,
                 ours.peak / raw.peak, limit,
-                !ours.ok || !raw.ok ? "FAILED" : ours.peak <= limit ? "ok" : "over");
+                !ours.ok || !raw.ok  ? "FAILED"
+                : ours.peak <= limit ? "ok"
+                                     : "over");
 }
 
 } // namespace
@@ -202,8 +203,9 @@ int main(int argc, char** argv) {
     standin::addAccount((work / "standin").string(), "xe", "SYSTEM", password);
     const std::string rawDb = (work / "raw.sqlite").string();
     bench::raw::createTable(rawDb);
-    const auto created = bench::runInChild([] { program = std::make_unique<Program>(); },
-                                           [] { db::createTable(program->connection, program->query); });
+    const auto created =
+        bench::runInChild([] { program = std::make_unique<Program>(); },
+                          [] { db::createTable(program->connection, program->query); });
     if (!created.ok) {
         std::fprintf(stderr, "could not prepare the stand-in database\n");
         return 1;
@@ -211,8 +213,7 @@ int main(int argc, char** argv) {
 
     std::printf("Store and fetch: ours (Store/Fetch, driver, stand-in) vs raw SQLite C API\n");
     std::printf("%8s  %-5s  %8s %8s %6s  %9s %9s  %8s %8s %6s  %8s\n", "MiB", "op", "ours s",
-                "raw s", "ratio", "ours MB/s", "raw MB/s", "ours pk", "raw pk", "ratio",
-                "limit");
+                "raw s", "ratio", "ours MB/s", "raw MB/s", "ours pk", "raw pk", "ratio", "limit");
     int key = 1;
     for (int sizeMiB : sizes) {
         const std::string input = (work / "input.bin").string();
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
         for (int rep = 0; rep < reps; ++rep, ++key) {
             const std::string out = (work / "out.bin").string();
             oursStoreRow.add(oursStore(key, input));
-            rawStoreRow.add(bench::runInChild([] {}, [&] { bench::raw::store(rawDb, key, input); }));
+            rawStoreRow.add(
+                bench::runInChild([] {}, [&] { bench::raw::store(rawDb, key, input); }));
             oursFetchRow.add(oursFetch(key, out));
             oursFetchRow.ok = oursFetchRow.ok && sameFiles(input, out);
             rawFetchRow.add(bench::runInChild([] {}, [&] { bench::raw::fetch(rawDb, key, out); }));
@@ -262,8 +264,8 @@ int main(int argc, char** argv) {
         const bool same = stored.ok && fetched.ok && sameFiles(input, out);
         std::printf("Round trip of %d MiB: store %.2f s (peak %.0f MiB), fetch %.2f s (peak %.0f "
                     "MiB): %s\n",
-                    roundTripMiB, stored.seconds, stored.peakMiB, fetched.seconds,
-                    fetched.peakMiB, same ? "byte for byte" : "FAILED");
+                    roundTripMiB, stored.seconds, stored.peakMiB, fetched.seconds, fetched.peakMiB,
+                    same ? "byte for byte" : "FAILED");
     }
     fs::remove_all(work);
     return 0;

@@ -94,12 +94,13 @@ void AppTest::layout_data() {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("hintShown");
 
-    const QString keyHint = "データ登録用の番号を入力してください、読み込みの検索用として使用します";
+    const QString keyHint =
+        "データ登録用の番号を入力してください、読み込みの検索用として使用します";
     const QString fileHint = "取込みファイルを指定してください";
     auto row = [](const char* name, const char* parent, QRect geometry, const QString& text,
                   const char* font, const QString& hint = {}, bool shown = false) {
-        QTest::newRow(name) << QString(name) << QString(parent) << geometry << text
-                            << QString(font) << hint << shown;
+        QTest::newRow(name) << QString(name) << QString(parent) << geometry << text << QString(font)
+                            << hint << shown;
     };
     row("GroupBox1", "Form1", {0, 0, 534, 136}, "Connection　Params", "tahoma bold");
     row("LabeledEdit1", "GroupBox1", {70, 16, 220, 25}, "db.example", "jp11");
@@ -179,11 +180,11 @@ void AppTest::layout_after_resize() {
         QWidget* widget;
         QRect geometry;
     } expected[] = {
-        {form_->GroupBox1, {0, 0, 800, 136}},    {form_->Panel4, {0, 136, 800, 41}},
-        {form_->Panel1, {0, 177, 800, 136}},     {form_->Panel5, {0, 313, 800, 288}},
-        {form_->Panel6, {0, 601, 800, 99}},      {form_->Panel2, {1, 1, 261, 286}},
-        {form_->Panel3, {262, 1, 537, 286}},     {form_->Image1, {70, 40, 105, 105}},
-        {form_->Image2, {72, 40, 105, 105}},     {form_->SpeedButton12, {134, 62, 124, 22}},
+        {form_->GroupBox1, {0, 0, 800, 136}},      {form_->Panel4, {0, 136, 800, 41}},
+        {form_->Panel1, {0, 177, 800, 136}},       {form_->Panel5, {0, 313, 800, 288}},
+        {form_->Panel6, {0, 601, 800, 99}},        {form_->Panel2, {1, 1, 261, 286}},
+        {form_->Panel3, {262, 1, 537, 286}},       {form_->Image1, {70, 40, 105, 105}},
+        {form_->Image2, {72, 40, 105, 105}},       {form_->SpeedButton12, {134, 62, 124, 22}},
         {form_->LabeledEdit4, {384, 39, 130, 25}},
     };
     for (const auto& [widget, geometry] : expected)
@@ -222,8 +223,8 @@ void AppTest::window_and_panels() {
 }
 
 void AppTest::tab_visits_the_edit_boxes_in_order() {
-    const QStringList expected = {"LabeledEdit1", "LabeledEdit2", "LabeledEdit3", "LabeledEdit4",
-                                  "LabeledEdit5", "LabeledEdit6", "LabeledEdit7", "Edit_Files",
+    const QStringList expected = {"LabeledEdit1", "LabeledEdit2",   "LabeledEdit3", "LabeledEdit4",
+                                  "LabeledEdit5", "LabeledEdit6",   "LabeledEdit7", "Edit_Files",
                                   "Edit_TS_NO",   "Edit_Files_PDF", "Edit_TS_NO_2"};
     QStringList visited;
     QWidget* widget = form_->LabeledEdit1;
@@ -238,11 +239,16 @@ void AppTest::tab_visits_the_edit_boxes_in_order() {
 void AppTest::applicationTitle_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/Selvane" << "Selvane";
-    QTest::newRow("upper case") << "/opt/SELVANE" << "Selvane";
-    QTest::newRow("cut at the first dot") << "/opt/Sel.vane.bin" << "Sel";
-    QTest::newRow("one letter") << "/x/s" << "s";
-    QTest::newRow("dot first") << "/x/.hidden" << "";
+    QTest::newRow("plain") << "/usr/bin/Selvane"
+                           << "Selvane";
+    QTest::newRow("upper case") << "/opt/SELVANE"
+                                << "Selvane";
+    QTest::newRow("cut at the first dot") << "/opt/Sel.vane.bin"
+                                          << "Sel";
+    QTest::newRow("one letter") << "/x/s"
+                                << "s";
+    QTest::newRow("dot first") << "/x/.hidden"
+                               << "";
 }
 
 void AppTest::applicationTitle() {
@@ -254,13 +260,20 @@ void AppTest::applicationTitle() {
 void AppTest::errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("letter") << "abc" << "abc.";
-    QTest::newRow("ends in dot") << "abc." << "abc.";
-    QTest::newRow("ends in blank") << "abc " << "abc ";
-    QTest::newRow("ends in comma") << "a," << "a,";
-    QTest::newRow("ends in slash") << "a/" << "a/.";
-    QTest::newRow("Japanese full stop") << "開けません。" << "開けません。.";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("ends in dot") << "abc."
+                                 << "abc.";
+    QTest::newRow("ends in blank") << "abc "
+                                   << "abc ";
+    QTest::newRow("ends in comma") << "a,"
+                                   << "a,";
+    QTest::newRow("ends in slash") << "a/"
+                                   << "a/.";
+    QTest::newRow("Japanese full stop") << "開けません。"
+                                        << "開けません。.";
 }
 
 void AppTest::errorBoxText() {
@@ -307,7 +320,8 @@ void AppTest::settings_password_needs_an_owner_only_file() {
     const QString path = dir.filePath("selvane.ini");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Connection]\nServer=db.example\nPassword=s3cret\nVendorLib=/opt/oci/libclntsh.so\n");
+    file.write(
+        "[Connection]\nServer=db.example\nPassword=s3cret\nVendorLib=/opt/oci/libclntsh.so\n");
     file.close();
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(permissions)) == 0);
     const app::Settings settings = app::Settings::read(path);

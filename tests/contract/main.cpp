@@ -126,8 +126,8 @@ void ContractTest::blob_round_trip() {
     QCOMPARE(query_->fieldByName("ts_no").asInteger(), size);
     const rtl::Bytes& bytes = query_->fieldByName("tsblob").asBytes();
     QCOMPARE(qsizetype(bytes.size()), content.size());
-    QVERIFY(std::equal(content.begin(), content.end(),
-                       reinterpret_cast<const char*>(bytes.data())));
+    QVERIFY(
+        std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes.data())));
     query_->close();
 }
 
@@ -148,8 +148,7 @@ void ContractTest::duplicate_key_is_ora_00001() {
         QFAIL("a duplicate key was stored");
     } catch (const fd::EOCINativeException& error) {
         QCOMPARE(error.errorCode(), 1);
-        QVERIFY2(error.message().rfind("[FireDAC][Phys][Ora] ORA-00001: ", 0) == 0,
-                 error.what());
+        QVERIFY2(error.message().rfind("[FireDAC][Phys][Ora] ORA-00001: ", 0) == 0, error.what());
     }
 }
 

@@ -39,8 +39,8 @@ struct Rig {
     fd::TFDQuery query{connection};
 
     void connect() {
-        db::connect({server, database, user, password, charset, vendorLib, port}, connection,
-                    link, status);
+        db::connect({server, database, user, password, charset, vendorLib, port}, connection, link,
+                    status);
     }
     void store(const QString& keyText, const QString& file) {
         key.setText(keyText);
@@ -111,20 +111,30 @@ void DbTest::vendorLibraryPath_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
-    QTest::newRow("bare name") << "/home/u" << "libclntsh.so" << "/home/u/libclntsh.so";
-    QTest::newRow("relative") << "/home/u" << "lib/x.so" << "/home/u/lib/x.so";
-    QTest::newRow("root folder doubles") << "/" << "x.so" << "//x.so";
-    QTest::newRow("absolute as it stands") << "/home/u" << "/opt/oci/libclntsh.so"
+    QTest::newRow("bare name") << "/home/u"
+                               << "libclntsh.so"
+                               << "/home/u/libclntsh.so";
+    QTest::newRow("relative") << "/home/u"
+                              << "lib/x.so"
+                              << "/home/u/lib/x.so";
+    QTest::newRow("root folder doubles") << "/"
+                                         << "x.so"
+                                         << "//x.so";
+    QTest::newRow("absolute as it stands") << "/home/u"
+                                           << "/opt/oci/libclntsh.so"
                                            << "/opt/oci/libclntsh.so";
-    QTest::newRow("empty text") << "/home/u" << "" << "/home/u/";
+    QTest::newRow("empty text") << "/home/u"
+                                << ""
+                                << "/home/u/";
 }
 
 void DbTest::vendorLibraryPath() {
     QFETCH(QString, folder);
     QFETCH(QString, text);
     QFETCH(QString, path);
-    QCOMPARE(QString::fromStdString(db::vendorLibraryPath(folder.toStdString(), text.toStdString())),
-             path);
+    QCOMPARE(
+        QString::fromStdString(db::vendorLibraryPath(folder.toStdString(), text.toStdString())),
+        path);
 }
 
 void DbTest::connect_reports_success_and_a_second_connect_starts_a_new_session() {
@@ -146,9 +156,9 @@ void DbTest::connect_failure_keeps_the_status_and_names_the_server_error() {
         QFAIL("connected with a wrong password");
     } catch (const fd::EOCINativeException& error) {
         QCOMPARE(error.errorCode(), 1017);
-        QVERIFY2(QString::fromStdString(error.message())
-                     .startsWith("[FireDAC][Phys][Ora] ORA-01017: "),
-                 error.what());
+        QVERIFY2(
+            QString::fromStdString(error.message()).startsWith("[FireDAC][Phys][Ora] ORA-01017: "),
+            error.what());
     }
     QVERIFY(!rig_->connection.connected());
     QCOMPARE(rig_->status.text(), QString("Connect Success"));
@@ -242,10 +252,11 @@ void DbTest::duplicate_key_fails_and_keeps_the_first_file() {
         QFAIL("stored a duplicate key");
     } catch (const fd::EOCINativeException& error) {
         QCOMPARE(error.errorCode(), 1);
-        QVERIFY2(QString::fromStdString(error.message())
-                     .contains(QRegularExpression(
-                         R"(^\[FireDAC\]\[Phys\]\[Ora\] ORA-00001: unique constraint \(SYSTEM\.SYS_C\d+\) violated)")),
-                 error.what());
+        QVERIFY2(
+            QString::fromStdString(error.message())
+                .contains(QRegularExpression(
+                    R"(^\[FireDAC\]\[Phys\]\[Ora\] ORA-00001: unique constraint \(SYSTEM\.SYS_C\d+\) violated)")),
+            error.what());
     }
     QVERIFY(!rig_->query.active());
     QCOMPARE(rig_->fetch("1").value_or(""), QByteArray("first"));
@@ -267,11 +278,21 @@ void DbTest::bad_key_or_missing_file_sends_nothing_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("errorClass");
-    QTest::newRow("trailing blank") << "7 " << "a.bin" << "EConvertError";
-    QTest::newRow("decimal out of range") << "2147483648" << "a.bin" << "EConvertError";
-    QTest::newRow("empty key") << "" << "a.bin" << "EConvertError";
-    QTest::newRow("missing file") << "1" << "missing.bin" << "EFOpenError";
-    QTest::newRow("folder") << "1" << "." << "EFOpenError";
+    QTest::newRow("trailing blank") << "7 "
+                                    << "a.bin"
+                                    << "EConvertError";
+    QTest::newRow("decimal out of range") << "2147483648"
+                                          << "a.bin"
+                                          << "EConvertError";
+    QTest::newRow("empty key") << ""
+                               << "a.bin"
+                               << "EConvertError";
+    QTest::newRow("missing file") << "1"
+                                  << "missing.bin"
+                                  << "EFOpenError";
+    QTest::newRow("folder") << "1"
+                            << "."
+                            << "EFOpenError";
 }
 
 void DbTest::bad_key_or_missing_file_sends_nothing() {

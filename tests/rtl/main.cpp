@@ -83,7 +83,8 @@ void RtlTest::readWholeFile_reads_every_byte() {
     std::ofstream(path, std::ios::binary) << content;
     const rtl::Bytes bytes = rtl::readWholeFile(path);
     QCOMPARE(bytes.size(), content.size());
-    QVERIFY(std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes.data())));
+    QVERIFY(
+        std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes.data())));
 
     std::ofstream(dir.filePath("empty").toStdString(), std::ios::binary);
     const rtl::Bytes empty = rtl::readWholeFile(dir.filePath("empty").toStdString());
@@ -94,9 +95,12 @@ void RtlTest::readWholeFile_reads_every_byte() {
 void RtlTest::readWholeFile_failures_name_the_full_path_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing.bin" << "No such file or directory";
-    QTest::newRow("folder") << "sub" << "Is a directory";
-    QTest::newRow("initial box text") << "Edit_Files" << "No such file or directory";
+    QTest::newRow("missing") << "missing.bin"
+                             << "No such file or directory";
+    QTest::newRow("folder") << "sub"
+                            << "Is a directory";
+    QTest::newRow("initial box text") << "Edit_Files"
+                                      << "No such file or directory";
 }
 
 void RtlTest::readWholeFile_failures_name_the_full_path() {
@@ -113,9 +117,9 @@ void RtlTest::readWholeFile_failures_name_the_full_path() {
     } catch (const rtl::EFOpenError& e) {
         QDir::setCurrent(before);
         const QString full = QDir(dir.path()).canonicalPath() + "/" + name;
-        QCOMPARE(QString::fromStdString(e.message()),
-                 QString::fromUtf8("ファイル ") + full + QString::fromUtf8(" は開けません。 ") +
-                     reason + " ");
+        QCOMPARE(QString::fromStdString(e.message()), QString::fromUtf8("ファイル ") + full +
+                                                          QString::fromUtf8(" は開けません。 ") +
+                                                          reason + " ");
     }
 }
 

@@ -10,8 +10,8 @@
 #include "widgets/TApplication.h"
 #include "widgets/TOpenDialog.h"
 #include "widgets/TPanel.h"
-#include "workflows/PdfWorkflow.h"
 #include "widgets/TSpeedButton.h"
+#include "workflows/PdfWorkflow.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,11 +30,10 @@ using testsupport::StandinFixture;
 namespace {
 
 // A one-page PDF, small but complete.
-const QByteArray onePagePdf =
-    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-    "trailer<</Root 1 0 R>>\n%%EOF\n";
+const QByteArray onePagePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                              "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                              "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                              "trailer<</Root 1 0 R>>\n%%EOF\n";
 
 QByteArray pngOf(QSize size, QColor colour) {
     QImage image(size, QImage::Format_ARGB32);
@@ -284,7 +283,8 @@ void WorkflowsTest::browser_gets_the_file_url_of_the_output() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     qputenv("PATH", path);
 
-    const QStringList arguments = QString::fromUtf8(readFile(record)).split('\n', Qt::SkipEmptyParts);
+    const QStringList arguments =
+        QString::fromUtf8(readFile(record)).split('\n', Qt::SkipEmptyParts);
     const QString canonical = QDir(odd).canonicalPath();
     QCOMPARE(arguments.value(0), QString("1"));
     QCOMPARE(arguments.value(1),
