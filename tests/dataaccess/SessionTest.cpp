@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -66,18 +65,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 QByteArray toQByteArray(const rtl::Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-// Sessions the stand-in holds open right now (its test hook, by name).
-unsigned long sessionsOpen() {
-    void* library = ::dlopen(StandinFixture::libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!library)
-        return 0;
-    auto* hook =
-        reinterpret_cast<unsigned long (*)()>(::dlsym(library, "SelvaneStandin_SessionsOpen"));
-    const unsigned long open = hook ? hook() : 0;
-    ::dlclose(library);
-    return open;
 }
 
 std::string osUser() {
@@ -255,7 +242,7 @@ void SessionTest::changing_a_parameter_ends_the_session_and_open_begins_a_new_on
     loginAsFixture(connection);
     connection.open();
     const auto begun = StandinFixture::sessionsBegun();
-    const auto open = sessionsOpen();
+    const auto open = StandinFixture::sessionsOpen();
     QVERIFY(open > 0);
 
     connection.params().setValue("Port", ""); // absent and empty: no change at all
@@ -263,7 +250,7 @@ void SessionTest::changing_a_parameter_ends_the_session_and_open_begins_a_new_on
 
     connection.params().setValue("Server", "anything");
     QVERIFY(!connection.connected());
-    QCOMPARE(sessionsOpen(), open - 1); // the session really ended on the server
+    QCOMPARE(StandinFixture::sessionsOpen(), open - 1); // the session really ended on the server
     connection.open();
     QVERIFY(connection.connected());
     QCOMPARE(StandinFixture::sessionsBegun(), begun + 1);

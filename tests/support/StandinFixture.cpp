@@ -49,6 +49,10 @@ unsigned long StandinFixture::sessionsBegun() {
     return callCounter<unsigned long>("SelvaneStandin_SessionsBegun");
 }
 
+unsigned long StandinFixture::sessionsOpen() {
+    return callCounter<unsigned long>("SelvaneStandin_SessionsOpen");
+}
+
 void StandinFixture::loseSessions() {
     if (auto* lose = reinterpret_cast<void (*)()>(hook("SelvaneStandin_LoseSessions")))
         lose();

@@ -28,6 +28,7 @@ public:
     // Test hooks of the loaded library; 0 / no-op before it is loaded.
     static unsigned long executeCount();
     static unsigned long sessionsBegun();
+    static unsigned long sessionsOpen();
     static void loseSessions();
 
 private:
