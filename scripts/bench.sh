@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: store/fetch against SQLite's
-# C API, and picture decoding against the plain library decoders.
-# Usage: scripts/bench.sh [storefetch|decode] [benchmark arguments...]
+# C API, picture decoding against the plain library decoders, and how long
+# the window takes to appear without a display of its own.
+# Usage: scripts/bench.sh [storefetch|decode|startup] [benchmark arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,10 @@ case "$which" in
     cmake --build build-release -j"$(nproc)" --target "bench_$which"
     "build-release/bin/bench_$which" "$@"
     ;;
+  startup)
+    cmake --build build-release -j"$(nproc)" --target Selvane
+    scripts/startup-time.sh build-release/bin "$@"
+    ;;
   all)
     cmake --build build-release -j"$(nproc)" --target bench_storefetch bench_decode
     build-release/bin/bench_storefetch
@@ -21,7 +26,7 @@ case "$which" in
     build-release/bin/bench_decode
     ;;
   *)
-    echo "usage: scripts/bench.sh [storefetch|decode] [arguments...]" >&2
+    echo "usage: scripts/bench.sh [storefetch|decode|startup] [arguments...]" >&2
     exit 2
     ;;
 esac

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev
   fonts-noto-cjk fonts-ipafont-gothic fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth dbus-daemon x11-utils
 )
 
 missing=()
