@@ -56,10 +56,17 @@ typedef struct OCIParam OCIParam;
 #define OCI_HTYPE_DESCRIBE 7
 #define OCI_HTYPE_SERVER 8
 #define OCI_HTYPE_SESSION 9
+#define OCI_HTYPE_TRANS 10
 
 /* Descriptor types */
 #define OCI_DTYPE_LOB 50
 #define OCI_DTYPE_PARAM 53
+#define OCI_DTYPE_ROWID 54
+#define OCI_DTYPE_INTERVAL_YM 62
+#define OCI_DTYPE_INTERVAL_DS 63
+#define OCI_DTYPE_TIMESTAMP 68
+#define OCI_DTYPE_TIMESTAMP_TZ 69
+#define OCI_DTYPE_TIMESTAMP_LTZ 70
 
 /* Attributes (numbers repeat per handle kind) */
 #define OCI_ATTR_DATA_SIZE 1
@@ -76,31 +83,70 @@ typedef struct OCIParam OCIParam;
 #define OCI_ATTR_USERNAME 22
 #define OCI_ATTR_PASSWORD 23
 #define OCI_ATTR_STMT_TYPE 24
+#define OCI_ATTR_CHARSET_ID 31     /* parameter, bind, define */
+#define OCI_ATTR_ENV_CHARSET_ID 31 /* environment */
+#define OCI_ATTR_CHARSET_FORM 32
+#define OCI_ATTR_PARSE_ERROR_OFFSET 129
 #define OCI_ATTR_SERVER_STATUS 143
+#define OCI_ATTR_STMTCACHESIZE 176
+#define OCI_ATTR_ROWS_FETCHED 197
+#define OCI_ATTR_ENV_NCHARSET_ID 262
 
 /* Modes and flags */
 #define OCI_DEFAULT 0x0
 #define OCI_THREADED 0x1
+#define OCI_OBJECT 0x2
 #define OCI_NTV_SYNTAX 1
 #define OCI_CRED_RDBMS 1
 #define OCI_CRED_EXT 2
-#define OCI_COMMIT_ON_SUCCESS 0x20
-#define OCI_ONE_PIECE 0
-#define OCI_FETCH_NEXT 0x02
+#define OCI_STMT_CACHE 0x40
+#define OCI_DATA_AT_EXEC 0x2
+#define OCI_DYNAMIC_FETCH 0x2
 #define OCI_IND_NOTNULL 0
 #define OCI_IND_NULL (-1)
+#define OCI_IND_TRUNCATED_LONG (-2) /* cut, and the length does not fit in sb2 */
 #define SQLCS_IMPLICIT 1
+#define SQLCS_NCHAR 2
+#define OCI_UTF16ID 1000
+#define OCI_ERROR_MAXMSG_SIZE 1024
 #define OCI_ERROR_MAXMSG_SIZE2 3072
+
+/* Execute modes */
+#define OCI_BATCH_MODE 0x01
+#define OCI_EXACT_FETCH 0x02
+#define OCI_STMT_SCROLLABLE_READONLY 0x08
+#define OCI_DESCRIBE_ONLY 0x10
+#define OCI_COMMIT_ON_SUCCESS 0x20
+#define OCI_BATCH_ERRORS 0x80
+#define OCI_PARSE_ONLY 0x100
+
+/* Pieces of a piecewise operation (LOB read and write) */
+#define OCI_ONE_PIECE 0
+#define OCI_FIRST_PIECE 1
+#define OCI_NEXT_PIECE 2
+#define OCI_LAST_PIECE 3
+
+/* Fetch orientations */
+#define OCI_FETCH_CURRENT 0x01
+#define OCI_FETCH_NEXT 0x02
+#define OCI_FETCH_FIRST 0x04
+#define OCI_FETCH_LAST 0x08
+#define OCI_FETCH_PRIOR 0x10
+#define OCI_FETCH_ABSOLUTE 0x20
+#define OCI_FETCH_RELATIVE 0x40
 
 /* Session-begin privilege modes */
 #define OCI_SYSDBA 0x2
 #define OCI_SYSOPER 0x4
+#define OCI_PRELIM_AUTH 0x8
 #define OCI_SYSASM 0x8000
 #define OCI_SYSBKP 0x20000
 #define OCI_SYSDGD 0x40000
 #define OCI_SYSKMT 0x80000
+#define OCI_SYSRAC 0x100000
 
-/* Statement types */
+/* Statement types (OCI_ATTR_STMT_TYPE) */
+#define OCI_STMT_UNKNOWN 0
 #define OCI_STMT_SELECT 1
 #define OCI_STMT_UPDATE 2
 #define OCI_STMT_DELETE 3
@@ -110,6 +156,11 @@ typedef struct OCIParam OCIParam;
 #define OCI_STMT_ALTER 7
 #define OCI_STMT_BEGIN 8
 #define OCI_STMT_DECLARE 9
+#define OCI_STMT_CALL 10
+#define OCI_STMT_EXPLAIN 15
+#define OCI_STMT_MERGE 16
+#define OCI_STMT_ROLLBACK 17
+#define OCI_STMT_COMMIT 21
 
 /* External data types */
 #define SQLT_CHR 1
@@ -117,63 +168,91 @@ typedef struct OCIParam OCIParam;
 #define SQLT_INT 3
 #define SQLT_FLT 4
 #define SQLT_STR 5
+#define SQLT_VNU 6
 #define SQLT_LNG 8
+#define SQLT_VCS 9
 #define SQLT_DAT 12
+#define SQLT_BFLOAT 21
+#define SQLT_BDOUBLE 22
 #define SQLT_BIN 23
 #define SQLT_LBI 24
+#define SQLT_UIN 68
+#define SQLT_LVC 94
+#define SQLT_LVB 95
 #define SQLT_AFC 96
+#define SQLT_AVC 97
+#define SQLT_IBFLOAT 100
+#define SQLT_IBDOUBLE 101
+#define SQLT_RDD 104
+#define SQLT_NTY 108
 #define SQLT_CLOB 112
 #define SQLT_BLOB 113
+#define SQLT_BFILE 114
+#define SQLT_RSET 116
+#define SQLT_DATE 184
+#define SQLT_TIMESTAMP 187
+#define SQLT_TIMESTAMP_TZ 188
+#define SQLT_INTERVAL_YM 189
+#define SQLT_INTERVAL_DS 190
+#define SQLT_TIMESTAMP_LTZ 232
+#define SQLT_BOL 252
 
-/* Character set ids */
+/* Character set ids (the full table with names is in CharacterSets.h) */
+#define OCI_CHARSET_US7ASCII 1
+#define OCI_CHARSET_WE8ISO8859P1 31
+#define OCI_CHARSET_WE8MSWIN1252 178
+#define OCI_CHARSET_JA16EUC 830
+#define OCI_CHARSET_JA16SJIS 832
+#define OCI_CHARSET_JA16EUCTILDE 837
+#define OCI_CHARSET_JA16SJISTILDE 838
+#define OCI_CHARSET_ZHS16GBK 852
 #define OCI_CHARSET_UTF8 871
 #define OCI_CHARSET_AL32UTF8 873
+#define OCI_CHARSET_AL16UTF16 2000
 
 typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1 piece,
                                    void** changed_bufpp, oraub8* changed_lenp);
 
 /* Function signatures, one typedef per call, named <Function>_fn. */
 typedef void (*OCIClientVersion_fn)(sword* featureRelease, sword* releaseUpdate,
-                                    sword* releaseUpdateRevision, sword* increment,
-                                    sword* ext);
+                                    sword* releaseUpdateRevision, sword* increment, sword* ext);
 typedef sword (*OCIEnvNlsCreate_fn)(OCIEnv** envp, ub4 mode, void* ctxp,
                                     void* (*malocfp)(void*, size_t),
                                     void* (*ralocfp)(void*, void*, size_t),
                                     void (*mfreefp)(void*, void*), size_t xtramemsz,
                                     void** usrmempp, ub2 charset, ub2 ncharset);
 typedef ub2 (*OCINlsCharSetNameToId_fn)(void* envhp, const OraText* name);
-typedef sword (*OCIHandleAlloc_fn)(const void* parenth, void** hndlpp, ub4 type,
-                                   size_t xtramem_sz, void** usrmempp);
+typedef sword (*OCIHandleAlloc_fn)(const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz,
+                                   void** usrmempp);
 typedef sword (*OCIHandleFree_fn)(void* hndlp, ub4 type);
 typedef sword (*OCIDescriptorAlloc_fn)(const void* parenth, void** descpp, ub4 type,
                                        size_t xtramem_sz, void** usrmempp);
 typedef sword (*OCIDescriptorFree_fn)(void* descp, ub4 type);
-typedef sword (*OCIAttrGet_fn)(const void* trgthndlp, ub4 trghndltyp, void* attributep,
-                               ub4* sizep, ub4 attrtype, OCIError* errhp);
+typedef sword (*OCIAttrGet_fn)(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep,
+                               ub4 attrtype, OCIError* errhp);
 typedef sword (*OCIAttrSet_fn)(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size,
                                ub4 attrtype, OCIError* errhp);
 typedef sword (*OCIServerAttach_fn)(OCIServer* srvhp, OCIError* errhp, const OraText* dblink,
                                     sb4 dblink_len, ub4 mode);
 typedef sword (*OCIServerDetach_fn)(OCIServer* srvhp, OCIError* errhp, ub4 mode);
-typedef sword (*OCISessionBegin_fn)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp,
-                                    ub4 credt, ub4 mode);
-typedef sword (*OCISessionEnd_fn)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp,
-                                  ub4 mode);
+typedef sword (*OCISessionBegin_fn)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt,
+                                    ub4 mode);
+typedef sword (*OCISessionEnd_fn)(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 mode);
 typedef sword (*OCIStmtPrepare2_fn)(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError* errhp,
                                     const OraText* stmt, ub4 stmt_len, const OraText* key,
                                     ub4 keylen, ub4 language, ub4 mode);
-typedef sword (*OCIStmtRelease_fn)(OCIStmt* stmtp, OCIError* errhp, const OraText* key,
-                                   ub4 keylen, ub4 mode);
+typedef sword (*OCIStmtRelease_fn)(OCIStmt* stmtp, OCIError* errhp, const OraText* key, ub4 keylen,
+                                   ub4 mode);
 typedef sword (*OCIBindByName_fn)(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp,
                                   const OraText* placeholder, sb4 placeh_len, void* valuep,
                                   sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
                                   ub4 maxarr_len, ub4* curelep, ub4 mode);
-typedef sword (*OCIDefineByPos_fn)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp,
-                                   ub4 position, void* valuep, sb4 value_sz, ub2 dty,
-                                   void* indp, ub2* rlenp, ub2* rcodep, ub4 mode);
-typedef sword (*OCIStmtExecute_fn)(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp,
-                                   ub4 iters, ub4 rowoff, const OCISnapshot* snap_in,
-                                   OCISnapshot* snap_out, ub4 mode);
+typedef sword (*OCIDefineByPos_fn)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position,
+                                   void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* rlenp,
+                                   ub2* rcodep, ub4 mode);
+typedef sword (*OCIStmtExecute_fn)(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters,
+                                   ub4 rowoff, const OCISnapshot* snap_in, OCISnapshot* snap_out,
+                                   ub4 mode);
 typedef sword (*OCIStmtFetch2_fn)(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation,
                                   sb4 fetchOffset, ub4 mode);
 typedef sword (*OCIParamGet_fn)(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,

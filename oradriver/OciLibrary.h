@@ -3,37 +3,13 @@
 // until the process ends, so handles never outlive their code.
 #pragma once
 
-#include "ociapi/OciDefs.h"
+#include "ociapi/OciFunctions.h"
 
 #include <string>
 
 namespace ora {
 
-// Every client function the driver calls, one entry per call.
-#define SELVANE_OCI_FUNCTIONS(X)                                                                   \
-    X(OCIEnvNlsCreate)                                                                             \
-    X(OCINlsCharSetNameToId)                                                                       \
-    X(OCIHandleAlloc)                                                                              \
-    X(OCIHandleFree)                                                                               \
-    X(OCIDescriptorAlloc)                                                                          \
-    X(OCIDescriptorFree)                                                                           \
-    X(OCIAttrGet)                                                                                  \
-    X(OCIAttrSet)                                                                                  \
-    X(OCIServerAttach)                                                                             \
-    X(OCIServerDetach)                                                                             \
-    X(OCISessionBegin)                                                                             \
-    X(OCISessionEnd)                                                                               \
-    X(OCIStmtPrepare2)                                                                             \
-    X(OCIStmtRelease)                                                                              \
-    X(OCIBindByName)                                                                               \
-    X(OCIDefineByPos)                                                                              \
-    X(OCIStmtExecute)                                                                              \
-    X(OCIStmtFetch2)                                                                               \
-    X(OCIParamGet)                                                                                 \
-    X(OCILobGetLength2)                                                                            \
-    X(OCILobRead2)                                                                                 \
-    X(OCIErrorGet)
-
+// Every client function of the one list, resolved by name.
 struct OciApi {
 #define SELVANE_OCI_MEMBER(name) name##_fn name = nullptr;
     SELVANE_OCI_FUNCTIONS(SELVANE_OCI_MEMBER)

@@ -146,15 +146,15 @@ void OraCommand::describeAndDefine() {
         case SQLT_LNG:
         case SQLT_LBI:
         case SQLT_CLOB:
-        case 114: // BFILE
-        case 108: // named type
-        case 116: // result set
+        case SQLT_BFILE:
+        case SQLT_NTY:
+        case SQLT_RSET:
             throw driverError(errUnsupportedColumn,
                               "列 [" + column.name + "] のデータ型 (" + std::to_string(dataType) +
                                   ") はサポートされていません。",
                               "describe");
         default:
-            if (dataType == SQLT_NUM || dataType == 100 || dataType == 101) {
+            if (dataType == SQLT_NUM || dataType == SQLT_IBFLOAT || dataType == SQLT_IBDOUBLE) {
                 column.kind = fd::FieldKind::Number;
                 slot->textSize = numberTextSize;
             } else if (dataType == SQLT_CHR || dataType == SQLT_AFC) {

@@ -12,13 +12,6 @@ using namespace standin;
 
 namespace {
 
-constexpr ub4 AttrCharsetId = 31;
-constexpr ub4 AttrCharsetForm = 32;
-constexpr ub4 AttrParseErrorOffset = 129;
-constexpr ub4 AttrStatementCacheSize = 176;
-constexpr ub4 AttrRowsFetched = 197;
-constexpr ub4 AttrEnvNcharsetId = 262;
-
 template <class T> sword put(void* out, ub4* sizep, T value) {
     if (!out)
         throw OraError(ora::AttributeNotValid);
@@ -68,12 +61,12 @@ sword getParam(const ParamHandle& p, void* out, ub4* sizep, ub4 attr) {
         return put<sb1>(out, sizep, c.scale);
     case OCI_ATTR_IS_NULL:
         return put<ub1>(out, sizep, c.nullable);
-    case AttrCharsetId:
+    case OCI_ATTR_CHARSET_ID:
         return put<ub2>(out, sizep,
                         c.dataType == SQLT_CHR || c.dataType == SQLT_AFC || c.dataType == SQLT_CLOB
                             ? ub2(OCI_CHARSET_AL32UTF8)
                             : ub2(0));
-    case AttrCharsetForm:
+    case OCI_ATTR_CHARSET_FORM:
         return put<ub1>(out, sizep, SQLCS_IMPLICIT);
     default:
         throw OraError(ora::AttributeNotValid);
@@ -91,11 +84,11 @@ sword getStatement(const StmtHandle& s, void* out, ub4* sizep, ub4 attr) {
         return put<ub4>(out, sizep, static_cast<ub4>(st.columns().size()));
     case OCI_ATTR_ROW_COUNT:
         return put<ub4>(out, sizep, st.rowCount());
-    case AttrRowsFetched:
+    case OCI_ATTR_ROWS_FETCHED:
         return put<ub4>(out, sizep, st.rowsFetched());
     case OCI_ATTR_PREFETCH_ROWS:
         return put<ub4>(out, sizep, 1);
-    case AttrParseErrorOffset:
+    case OCI_ATTR_PARSE_ERROR_OFFSET:
         return put<ub2>(out, sizep, 0);
     default:
         throw OraError(ora::AttributeNotValid);
@@ -120,7 +113,7 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
             return put<void*>(out, sizep, lookup<ServerHandle>(svc->server));
         if (attr == OCI_ATTR_SESSION)
             return put<void*>(out, sizep, lookup<SessionHandle>(svc->session));
-        if (attr == AttrStatementCacheSize)
+        if (attr == OCI_ATTR_STMTCACHESIZE)
             return put<ub4>(out, sizep, svc->statementCacheSize);
         break;
     }
@@ -135,9 +128,9 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
         }
         break;
     case Kind::Env:
-        if (attr == AttrCharsetId)
+        if (attr == OCI_ATTR_ENV_CHARSET_ID)
             return put<ub2>(out, sizep, static_cast<EnvHandle*>(h)->charset);
-        if (attr == AttrEnvNcharsetId)
+        if (attr == OCI_ATTR_ENV_NCHARSET_ID)
             return put<ub2>(out, sizep, static_cast<EnvHandle*>(h)->ncharset);
         break;
     default:
@@ -162,7 +155,7 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
                 return OCI_INVALID_HANDLE;
             return OCI_SUCCESS;
         }
-        if (attr == AttrStatementCacheSize) {
+        if (attr == OCI_ATTR_STMTCACHESIZE) {
             svc->statementCacheSize = taken<ub4>(value);
             return OCI_SUCCESS;
         }
@@ -184,7 +177,7 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
         break;
     case Kind::Bind:
     case Kind::Define:
-        if (attr == AttrCharsetId || attr == AttrCharsetForm)
+        if (attr == OCI_ATTR_CHARSET_ID || attr == OCI_ATTR_CHARSET_FORM)
             return OCI_SUCCESS; // text is UTF-8 throughout
         break;
     default:

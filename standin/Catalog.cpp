@@ -1,6 +1,7 @@
 // Table DDL, constraint names and the reading of SQLite failures.
 #include "standin/Catalog.h"
 
+#include "ociapi/OciDefs.h"
 #include "standin/Accounts.h"
 #include "standin/LobStore.h"
 #include "standin/Session.h"
@@ -32,7 +33,7 @@ void createTable(Session& session, const sqltext::CreateTable& create) {
     if (tableExists(db, create.table))
         throw OraError(ora::NameInUse);
     if (sqlite3_exec(db, create.sqliteText.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw translate(session, sqlite3_extended_errcode(db), 5);
+        throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_CREATE);
     sql::Stmt add = sql::prepare(
         db, "INSERT INTO selvane_constraint(table_name, name, kind, columns) VALUES(?,?,?,?)");
     Accounts* accounts = nullptr;
@@ -69,7 +70,7 @@ void dropTable(Session& session, const std::string& table) {
     sql::run(db, forget.get());
     const std::string text = "DROP TABLE " + sql::quoted(table);
     if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw translate(session, sqlite3_extended_errcode(db), 6);
+        throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_DROP);
 }
 
 // "T.A, T.B" after the prefix of a constraint message: the column names, upper case.
@@ -128,12 +129,12 @@ std::string quotedIdentifier(const std::string& identifier) {
 } // namespace
 
 void runDdl(Session& session, std::string_view sql, unsigned short type) {
-    if (type == 5)
+    if (type == OCI_STMT_CREATE)
         if (auto create = sqltext::createTable(sql)) {
             createTable(session, *create);
             return;
         }
-    if (type == 6)
+    if (type == OCI_STMT_DROP)
         if (auto table = sqltext::dropTable(sql)) {
             dropTable(session, *table);
             return;
@@ -205,7 +206,7 @@ OraError translate(Session& session, int rc, unsigned short type) {
         return OraError(ora::NameInUse);
     if (message.find("syntax error") != std::string::npos ||
         message.find("incomplete input") != std::string::npos)
-        return OraError(type == 0 ? ora::InvalidSql : ora::NotProperlyEnded);
+        return OraError(type == OCI_STMT_UNKNOWN ? ora::InvalidSql : ora::NotProperlyEnded);
     return sql::failure(db);
 }
 

@@ -23,7 +23,7 @@ template <class T> T at(const void* base, sb4 size, ub4 row) {
 }
 
 bool isNull(const Binding& b, ub4 row) {
-    return b.indicator && b.indicator[row] == -1;
+    return b.indicator && b.indicator[row] == OCI_IND_NULL;
 }
 
 std::string numberText(sqlite3_stmt* s, int i) {
@@ -102,7 +102,8 @@ int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size
         d.length[row] = static_cast<ub2>(std::min<std::size_t>(copied, 65535));
     const bool cut = copied < n;
     if (d.indicator)
-        d.indicator[row] = cut ? (n > 32767 ? -2 : static_cast<sb2>(n)) : 0;
+        d.indicator[row] =
+            cut ? (n > 32767 ? OCI_IND_TRUNCATED_LONG : static_cast<sb2>(n)) : OCI_IND_NOTNULL;
     if (d.returnCode)
         d.returnCode[row] = cut ? ora::Truncated : 0;
     return cut ? ora::Truncated : 0;
@@ -137,7 +138,7 @@ Bytes bytesOf(const Binding& b, ub4 row) {
         return {};
     const char* p = static_cast<const char*>(b.value) + std::size_t(row) * std::size_t(b.size);
     std::uint64_t n = b.length ? b.length[row] : static_cast<std::uint64_t>(std::max(b.size, 0));
-    if (b.type == SQLT_STR || b.type == 97)
+    if (b.type == SQLT_STR || b.type == SQLT_AVC)
         n = ::strnlen(p, n);
     return n == 0 ? Bytes{} : Bytes{p, n};
 }
@@ -150,7 +151,7 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
     const auto keep = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     switch (b.type) {
     case SQLT_INT:
-    case 68: {
+    case SQLT_UIN: {
         const bool isSigned = b.type == SQLT_INT;
         sqlite3_int64 v = 0;
         switch (b.size) {
@@ -201,13 +202,13 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
     char* out = static_cast<char*>(d.value) + std::size_t(row) * std::size_t(std::max(d.size, 0));
     if (sqlite3_column_type(s, i) == SQLITE_NULL) {
         if (d.indicator)
-            d.indicator[row] = -1;
+            d.indicator[row] = OCI_IND_NULL;
         if (d.returnCode)
             d.returnCode[row] = ora::NullFetched;
         return d.indicator ? 0 : ora::NullFetched;
     }
     if (d.indicator)
-        d.indicator[row] = 0;
+        d.indicator[row] = OCI_IND_NOTNULL;
     if (d.returnCode)
         d.returnCode[row] = 0;
     if (d.type == SQLT_BLOB || d.type == SQLT_CLOB) {
@@ -232,14 +233,15 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
             d.length[row] = static_cast<ub2>(std::min<std::uint64_t>(got, 65535));
         if (got < length) {
             if (d.indicator)
-                d.indicator[row] = length > 32767 ? -2 : static_cast<sb2>(length);
+                d.indicator[row] =
+                    length > 32767 ? OCI_IND_TRUNCATED_LONG : static_cast<sb2>(length);
             return ora::Truncated;
         }
         return 0;
     }
     switch (d.type) {
     case SQLT_INT:
-    case 68: {
+    case SQLT_UIN: {
         const sqlite3_int64 v = integerOf(s, i);
         switch (d.size) {
         case 1:
@@ -276,7 +278,7 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
     case SQLT_STR:
     case SQLT_CHR:
     case SQLT_AFC:
-    case 97:
+    case SQLT_AVC:
     case SQLT_LNG: {
         const std::string text = textOf(s, i, c);
         return copyOut(d, row, out, text.data(), text.size());

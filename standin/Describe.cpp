@@ -68,10 +68,10 @@ Column fromDeclared(const std::string& declared) {
         c.dataType = SQLT_DAT;
         c.dataSize = 7;
     } else if (base.rfind("TIMESTAMP", 0) == 0) {
-        c.dataType = 187;
+        c.dataType = SQLT_TIMESTAMP;
         c.dataSize = 11;
     } else if (base == "BINARY_DOUBLE" || base == "BINARY_FLOAT") {
-        c.dataType = base == "BINARY_DOUBLE" ? 101 : 100;
+        c.dataType = base == "BINARY_DOUBLE" ? SQLT_IBDOUBLE : SQLT_IBFLOAT;
         c.dataSize = base == "BINARY_DOUBLE" ? 8 : 4;
     } else if (base == "CHAR" || base == "NCHAR") {
         c.dataType = SQLT_AFC;

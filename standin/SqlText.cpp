@@ -1,6 +1,7 @@
 // A small tokenizer and the few statement shapes the stand-in must understand.
 #include "standin/SqlText.h"
 
+#include "ociapi/OciDefs.h"
 #include "standin/Errors.h"
 #include "standin/Service.h"
 
@@ -158,11 +159,13 @@ std::vector<Token> tokenize(std::string_view s) {
 unsigned short statementType(std::string_view sql) {
     const std::vector<Token> t = tokenize(sql);
     if (t.empty() || t[0].kind != Token::Word)
-        return 0;
+        return OCI_STMT_UNKNOWN;
     static const std::pair<const char*, unsigned short> table[] = {
-        {"SELECT", 1}, {"WITH", 1},   {"UPDATE", 2},    {"DELETE", 3},  {"INSERT", 4},
-        {"CREATE", 5}, {"DROP", 6},   {"ALTER", 7},     {"BEGIN", 8},   {"DECLARE", 9},
-        {"CALL", 10},  {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
+        {"SELECT", OCI_STMT_SELECT},     {"WITH", OCI_STMT_SELECT},   {"UPDATE", OCI_STMT_UPDATE},
+        {"DELETE", OCI_STMT_DELETE},     {"INSERT", OCI_STMT_INSERT}, {"CREATE", OCI_STMT_CREATE},
+        {"DROP", OCI_STMT_DROP},         {"ALTER", OCI_STMT_ALTER},   {"BEGIN", OCI_STMT_BEGIN},
+        {"DECLARE", OCI_STMT_DECLARE},   {"CALL", OCI_STMT_CALL},     {"MERGE", OCI_STMT_MERGE},
+        {"ROLLBACK", OCI_STMT_ROLLBACK}, {"COMMIT", OCI_STMT_COMMIT},
     };
     for (const auto& [keyword, type] : table)
         if (t[0].is(keyword))
@@ -334,7 +337,7 @@ std::string_view trimmedStatement(std::string_view sql) {
     while (!sql.empty() && std::isspace(static_cast<unsigned char>(sql.back())))
         sql.remove_suffix(1);
     const unsigned short type = statementType(sql);
-    if (!sql.empty() && sql.back() == ';' && type != 8 && type != 9)
+    if (!sql.empty() && sql.back() == ';' && type != OCI_STMT_BEGIN && type != OCI_STMT_DECLARE)
         throw OraError(ora::InvalidCharacter);
     return sql;
 }

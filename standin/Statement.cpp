@@ -15,8 +15,6 @@ namespace standin {
 
 namespace {
 
-constexpr ub4 DescribeOnly = 0x10; // OCI_DESCRIBE_ONLY
-
 bool isDdl(ub2 type, std::string_view text) {
     if (type == OCI_STMT_CREATE || type == OCI_STMT_DROP || type == OCI_STMT_ALTER)
         return true;
@@ -89,7 +87,7 @@ sql::Stmt Statement::prepareOn(Session& session) {
     if (!s ||
         std::string_view(tail, text.data() + text.size() - tail).find_first_not_of(" \t\r\n") !=
             std::string_view::npos)
-        throw OraError(type_ == 0 ? ora::InvalidSql : ora::NotProperlyEnded);
+        throw OraError(type_ == OCI_STMT_UNKNOWN ? ora::InvalidSql : ora::NotProperlyEnded);
     return s;
 }
 
@@ -134,7 +132,7 @@ Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, u
 }
 
 Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
-    if (mode & DescribeOnly) {
+    if (mode & OCI_DESCRIBE_ONLY) {
         if (!isQuery())
             throw OraError(ora::ZeroIterations);
         cursor_ = prepareOn(session);
@@ -147,8 +145,8 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     if (iters == 0)
         throw OraError(ora::ZeroIterations);
     const std::string_view text = sqltext::trimmedStatement(text_);
-    if (type_ == 21 || type_ == 17) { // COMMIT, ROLLBACK
-        if (type_ == 21)
+    if (type_ == OCI_STMT_COMMIT || type_ == OCI_STMT_ROLLBACK) {
+        if (type_ == OCI_STMT_COMMIT)
             session.commit();
         else
             session.rollback();

@@ -30,7 +30,7 @@ void StandinTest::blob_round_trip() {
     const Connection::Row row = c.fetch(7);
     QVERIFY(row.found);
     QCOMPARE(row.key, std::string("7"));
-    QCOMPARE(row.blobIndicator, sb2(0));
+    QCOMPARE(row.blobIndicator, sb2(OCI_IND_NOTNULL));
     QCOMPARE(row.blob.size(), bytes.size());
     QVERIFY(row.blob == bytes);
 }
@@ -44,7 +44,7 @@ void StandinTest::null_blob_comes_back_with_null_indicator() {
     for (int key : {1, 2}) {
         const Connection::Row row = c.fetch(key);
         QVERIFY(row.found);
-        QCOMPARE(row.blobIndicator, sb2(-1));
+        QCOMPARE(row.blobIndicator, sb2(OCI_IND_NULL));
     }
 }
 

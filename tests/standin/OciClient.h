@@ -1,9 +1,10 @@
 // A minimal client of a loaded OCI library for the contract tests: every
-// function resolved by name with dlsym, as the driver does, and a connection
-// helper that records the last call's status and error.
+// function of the shared list resolved by name with dlsym, as the driver
+// does (a missing export fails the load), and a connection helper that
+// records the last call's status and error.
 #pragma once
 
-#include "ociapi/OciDefs.h"
+#include "ociapi/OciFunctions.h"
 
 #include <dlfcn.h>
 
@@ -14,32 +15,9 @@
 
 struct OciLibrary {
     void* lib = nullptr;
-#define OCI_FN(name) name##_fn name = nullptr
-    OCI_FN(OCIClientVersion);
-    OCI_FN(OCIEnvNlsCreate);
-    OCI_FN(OCINlsCharSetNameToId);
-    OCI_FN(OCIHandleAlloc);
-    OCI_FN(OCIHandleFree);
-    OCI_FN(OCIDescriptorAlloc);
-    OCI_FN(OCIDescriptorFree);
-    OCI_FN(OCIAttrGet);
-    OCI_FN(OCIAttrSet);
-    OCI_FN(OCIServerAttach);
-    OCI_FN(OCIServerDetach);
-    OCI_FN(OCISessionBegin);
-    OCI_FN(OCISessionEnd);
-    OCI_FN(OCIStmtPrepare2);
-    OCI_FN(OCIStmtRelease);
-    OCI_FN(OCIBindByName);
-    OCI_FN(OCIDefineByPos);
-    OCI_FN(OCIStmtExecute);
-    OCI_FN(OCIStmtFetch2);
-    OCI_FN(OCIParamGet);
-    OCI_FN(OCILobGetLength2);
-    OCI_FN(OCILobRead2);
-    OCI_FN(OCIErrorGet);
-    OCI_FN(OCIPing);
-#undef OCI_FN
+#define OCI_MEMBER(name) name##_fn name = nullptr;
+    SELVANE_OCI_FUNCTIONS(OCI_MEMBER)
+#undef OCI_MEMBER
     void (*loseSessions)() = nullptr;
     unsigned long (*executeCount)() = nullptr;
     unsigned long (*sessionsBegun)() = nullptr;
@@ -59,31 +37,8 @@ struct OciLibrary {
             if (!fn)
                 missing += std::string(" ") + name;
         };
-#define OCI_RESOLVE(name) resolve(name, #name)
-        OCI_RESOLVE(OCIClientVersion);
-        OCI_RESOLVE(OCIEnvNlsCreate);
-        OCI_RESOLVE(OCINlsCharSetNameToId);
-        OCI_RESOLVE(OCIHandleAlloc);
-        OCI_RESOLVE(OCIHandleFree);
-        OCI_RESOLVE(OCIDescriptorAlloc);
-        OCI_RESOLVE(OCIDescriptorFree);
-        OCI_RESOLVE(OCIAttrGet);
-        OCI_RESOLVE(OCIAttrSet);
-        OCI_RESOLVE(OCIServerAttach);
-        OCI_RESOLVE(OCIServerDetach);
-        OCI_RESOLVE(OCISessionBegin);
-        OCI_RESOLVE(OCISessionEnd);
-        OCI_RESOLVE(OCIStmtPrepare2);
-        OCI_RESOLVE(OCIStmtRelease);
-        OCI_RESOLVE(OCIBindByName);
-        OCI_RESOLVE(OCIDefineByPos);
-        OCI_RESOLVE(OCIStmtExecute);
-        OCI_RESOLVE(OCIStmtFetch2);
-        OCI_RESOLVE(OCIParamGet);
-        OCI_RESOLVE(OCILobGetLength2);
-        OCI_RESOLVE(OCILobRead2);
-        OCI_RESOLVE(OCIErrorGet);
-        OCI_RESOLVE(OCIPing);
+#define OCI_RESOLVE(name) resolve(name, #name);
+        SELVANE_OCI_FUNCTIONS(OCI_RESOLVE)
 #undef OCI_RESOLVE
         resolve(loseSessions, "SelvaneStandin_LoseSessions");
         resolve(executeCount, "SelvaneStandin_ExecuteCount");
@@ -162,7 +117,7 @@ public:
         OCIStmt* stmt = prepare(insertSql);
         OCIBind* b1 = nullptr;
         OCIBind* b2 = nullptr;
-        sb2 blobIndicator = bytes ? 0 : -1;
+        sb2 blobIndicator = bytes ? OCI_IND_NOTNULL : OCI_IND_NULL;
         oci_.OCIBindByName(stmt, &b1, err, reinterpret_cast<const OraText*>(":ts_no"), 6, &key,
                            sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
                            OCI_DEFAULT);
@@ -206,7 +161,7 @@ public:
         if (note(oci_.OCIStmtFetch2(stmt, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT)) == OCI_SUCCESS) {
             row.found = true;
             row.key = keyText;
-            if (row.blobIndicator == 0) {
+            if (row.blobIndicator == OCI_IND_NOTNULL) {
                 oraub8 length = 0;
                 note(oci_.OCILobGetLength2(svc, err, locator, &length));
                 row.blob.resize(length);

@@ -93,17 +93,17 @@ void StandinTest::describe_reports_oracle_types() {
 void StandinTest::statement_type_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("type");
-    QTest::newRow("fetch statement") << selectSql << 1;
-    QTest::newRow("store statement with leading blank") << insertSql << 4;
-    QTest::newRow("create statement") << createTableSql << 5;
-    QTest::newRow("drop statement") << dropTableSql << 6;
-    QTest::newRow("lower case after blank lines") << "\n\n  update t set a = 1" << 2;
-    QTest::newRow("delete") << "DELETE FROM t" << 3;
-    QTest::newRow("alter") << "alter table t add x int" << 7;
-    QTest::newRow("begin block") << "BEGIN NULL; END;" << 8;
-    QTest::newRow("declare block") << "declare x int; begin null; end;" << 9;
-    QTest::newRow("after a comment") << "/* note */ select 1 from dual" << 1;
-    QTest::newRow("not a statement") << "hello world" << 0;
+    QTest::newRow("fetch statement") << selectSql << OCI_STMT_SELECT;
+    QTest::newRow("store statement with leading blank") << insertSql << OCI_STMT_INSERT;
+    QTest::newRow("create statement") << createTableSql << OCI_STMT_CREATE;
+    QTest::newRow("drop statement") << dropTableSql << OCI_STMT_DROP;
+    QTest::newRow("lower case after blank lines") << "\n\n  update t set a = 1" << OCI_STMT_UPDATE;
+    QTest::newRow("delete") << "DELETE FROM t" << OCI_STMT_DELETE;
+    QTest::newRow("alter") << "alter table t add x int" << OCI_STMT_ALTER;
+    QTest::newRow("begin block") << "BEGIN NULL; END;" << OCI_STMT_BEGIN;
+    QTest::newRow("declare block") << "declare x int; begin null; end;" << OCI_STMT_DECLARE;
+    QTest::newRow("after a comment") << "/* note */ select 1 from dual" << OCI_STMT_SELECT;
+    QTest::newRow("not a statement") << "hello world" << OCI_STMT_UNKNOWN;
 }
 
 void StandinTest::statement_type() {
