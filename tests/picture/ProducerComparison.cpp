@@ -89,6 +89,14 @@ QImage softened(const QImage& image, QSize area) {
     return result;
 }
 
+// The picture drawn at its natural size, from its records where it keeps them.
+template <typename Picture> QImage naturalSize(const Picture& picture) {
+    if constexpr (requires { picture.rendered(); })
+        return picture.rendered();
+    else
+        return picture.image();
+}
+
 QSize common(const QImage& a, const QImage& b) {
     return a.size().boundedTo(b.size());
 }
@@ -111,7 +119,7 @@ QImage renderOurs(const QString& path) {
     const QByteArray bytes = file.readAll();
     const picture::TPicture picture = picture::loadPicture(
         reinterpret_cast<const std::byte*>(bytes.constData()), std::size_t(bytes.size()));
-    return onWhite(picture.image());
+    return onWhite(naturalSize(picture));
 }
 
 QImage producerPng(const QString& metafilePath) {
