@@ -1,0 +1,170 @@
+// Hostile files built record by record: the GIF through the GIF builder, the
+// JPEG through libjpeg with its frame header rewritten, and the metafiles
+// with a small little-endian writer that fills in sizes and checksums.
+#include "HostileFiles.h"
+
+#include "Fixtures.h"
+
+#include <QtEndian>
+
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace fixtures {
+
+namespace {
+
+// Appends little-endian words; patch() rewrites one already written.
+class Writer {
+public:
+    Writer& u16(quint16 v) {
+        char raw[2];
+        qToLittleEndian(v, raw);
+        bytes_.append(raw, 2);
+        return *this;
+    }
+    Writer& u32(quint32 v) {
+        char raw[4];
+        qToLittleEndian(v, raw);
+        bytes_.append(raw, 4);
+        return *this;
+    }
+    Writer& u16s(std::initializer_list<quint16> words) {
+        for (quint16 w : words)
+            u16(w);
+        return *this;
+    }
+    Writer& u32s(std::initializer_list<quint32> words) {
+        for (quint32 w : words)
+            u32(w);
+        return *this;
+    }
+    void patch32(qsizetype at, quint32 v) { qToLittleEndian(v, bytes_.data() + at); }
+    qsizetype size() const { return bytes_.size(); }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// The placeable header (with its checksum) and the metafile header, for a
+// file of `words` 16-bit words after the placeable header.
+Writer wmfHeaders(quint16 right, quint16 bottom, quint16 unitsPerInch, quint32 words,
+                  quint16 objects, quint32 largestRecord) {
+    Writer w;
+    w.u32(0x9AC6CDD7).u16(0).u16s({0, 0, right, bottom}).u16(unitsPerInch).u32(0);
+    quint16 sum = 0;
+    for (qsizetype i = 0; i < 20; i += 2)
+        sum ^= qFromLittleEndian<quint16>(w.bytes().constData() + i);
+    w.u16(sum);
+    w.u16s({1, 9, 0x300}).u32(words).u16(objects).u32(largestRecord).u16(0);
+    return w;
+}
+
+// A 108-byte header over a 1000x1000-pixel, 100x100-mm reference device;
+// `frame` in hundredths of a millimetre. Totals are patched by finish().
+Writer emfHeader(quint32 frameRight, quint32 frameBottom, quint16 handles) {
+    Writer w;
+    w.u32s({1, 108, 0, 0, 999, 999, 0, 0, frameRight, frameBottom});
+    w.u32(0x464D4520).u32(0x10000).u32(0).u32(0).u16(handles).u16(0);
+    w.u32s({0, 0, 0, 1000, 1000, 100, 100, 0, 0, 0, 100000, 100000});
+    return w;
+}
+
+QByteArray finishEmf(Writer w, quint32 records) {
+    w.u32s({14, 20, 0, 16, 20}); // end of file, no palette
+    w.patch32(48, quint32(w.size()));
+    w.patch32(52, records + 2);
+    return w.bytes();
+}
+
+// 16384 pixels at 96 pixels an inch, in hundredths of a millimetre.
+constexpr quint32 hugeFrame = 433493;
+
+} // namespace
+
+QByteArray gifWithHugeScreen() {
+    return gif({.width = 1,
+                .height = 1,
+                .fill = 1,
+                .corner = 1,
+                .background = 3,
+                .screenWidth = 16384,
+                .screenHeight = 16384});
+}
+
+QByteArray progressiveJpegClaiming(int width, int height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    for (int c = 0; c < 3; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[8 * 3] = {};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = row;
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    // SOF2: FF C2, length, precision, then height and width, big-endian.
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    Q_ASSERT(sof > 0);
+    qToBigEndian(quint16(height), bytes.data() + sof + 5);
+    qToBigEndian(quint16(width), bytes.data() + sof + 7);
+    return bytes;
+}
+
+QByteArray wmfWithHugeBounds() {
+    Writer w = wmfHeaders(16384, 16384, 96, 9 + 3, 0, 3);
+    w.u16s({3, 0, 0}); // end of file
+    return w.bytes();
+}
+
+QByteArray emfWithHugeFrame() {
+    return finishEmf(emfHeader(hugeFrame, hugeFrame, 1), 0);
+}
+
+QByteArray emfWithHugeObjectIndex() {
+    Writer w = emfHeader(2000, 1000, 2);
+    w.u32s({38, 28, 0x3FFFFFF, 0, 1, 0, 0x0000FF}); // CREATEPEN: index, style, width, colour
+    return finishEmf(w, 1);
+}
+
+QByteArray wmfWithManyCreates(int size) {
+    const int pens = (size - 46) / 16;
+    Writer w =
+        wmfHeaders(1000, 1000, 1440, quint32(9 + 8 * pens + 3), quint16(std::min(pens, 0xFFFF)), 8);
+    for (int i = 0; i < pens; ++i)
+        w.u16s({8, 0, 0x02FA, 0, 1, 0, quint16(i), 0}); // CREATEPENINDIRECT solid, width 1
+    w.u16s({3, 0, 0});
+    return w.bytes();
+}
+
+std::vector<HostileFile> hostileFiles() {
+    return {
+        {"gif 1x1 frame on 16384x16384 screen", gifWithHugeScreen()},
+        {"progressive jpeg claiming 16384x16384", progressiveJpegClaiming(16384, 16384)},
+        {"wmf 16384x16384 bounds", wmfWithHugeBounds()},
+        {"emf 16384x16384 frame", emfWithHugeFrame()},
+        {"emf huge object index", emfWithHugeObjectIndex()},
+        {"wmf of 1 MB of object records", wmfWithManyCreates(1 << 20)},
+    };
+}
+
+} // namespace fixtures

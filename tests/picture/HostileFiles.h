@@ -1,0 +1,38 @@
+// Small files that claim far more than they hold: a huge GIF screen, a huge
+// progressive JPEG, metafiles with huge frames, a huge object index or very
+// many object records. Made by code, shared by the picture tests (which check
+// what each shows or how it fails) and the hostile-files benchmark (which
+// times them).
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace fixtures {
+
+// A 1x1 frame of palette colour 1 at (0, 0) on a 16384x16384 screen whose
+// background is palette colour 3 (see gifPaletteColour).
+QByteArray gifWithHugeScreen();
+// A progressive JPEG whose frame header claims width x height (4:4:4 colour,
+// so its scans need 6 bytes of coefficients a pixel) over the scans of 8x8.
+QByteArray progressiveJpegClaiming(int width, int height);
+// A placeable metafile with a 16384x16384-pixel bounding box and no drawing.
+QByteArray wmfWithHugeBounds();
+// An enhanced metafile with a 16384x16384-pixel frame and no drawing.
+QByteArray emfWithHugeFrame();
+// An enhanced metafile that creates a pen at object index 0x3FFFFFF while
+// its header counts 2 handles.
+QByteArray emfWithHugeObjectIndex();
+// A placeable metafile of about `size` bytes of pen-creating records that
+// are never deleted (the header's object count admits them all).
+QByteArray wmfWithManyCreates(int size);
+
+struct HostileFile {
+    const char* name;
+    QByteArray bytes;
+};
+// All of the above, named by what they claim.
+std::vector<HostileFile> hostileFiles();
+
+} // namespace fixtures
