@@ -3,6 +3,8 @@
 // the header before allocating, and raises rtl::EInvalidGraphic on damage.
 #pragma once
 
+#include "picture/TPicture.h"
+
 #include <QImage>
 
 #include <cstddef>
@@ -14,7 +16,7 @@ using Content = std::span<const std::byte>;
 
 QImage decodePng(Content content);    // Format_ARGB32 with alpha, else RGB32
 QImage decodeJpeg(Content content);   // Format_RGB32
-QImage decodeGif(Content content);    // Format_RGB32, first frame
+TPicture decodeGif(Content content);  // first frame on its screen, opaque
 QImage decodeBitmap(Content content); // opaque
 QImage decodeIcon(Content content);   // ARGB32 when the icon has transparency
 QImage decodeEmf(Content content);    // ARGB32 premultiplied, transparent ground

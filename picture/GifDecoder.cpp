@@ -1,6 +1,7 @@
 // GIF through giflib, first frame only, drawn opaque: pixels outside the frame
 // and transparent pixels take the background colour. Lines are decoded one at
-// a time into a small index buffer and mapped straight into the QImage.
+// a time into a small index buffer and mapped straight into the QImage, which
+// holds only the frame's part of the screen: the rest is painted when drawn.
 #include "picture/Decoders.h"
 
 #include "rtl/Exception.h"
@@ -114,7 +115,7 @@ int frameRow(int line, int height, bool interlaced) {
 
 } // namespace
 
-QImage decodeGif(Content content) {
+TPicture decodeGif(Content content) {
     GifSource source{content.data(), content.size(), 0};
     GifReader gif(&source);
     const int transparent = readUpToFirstImage(gif);
@@ -131,24 +132,32 @@ QImage decodeGif(Content content) {
     for (int i = 0; i < 256; ++i)
         palette[i] = i == transparent ? background : colourAt(map, i);
 
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull())
-        throw rtl::EInvalidGraphic("Out of memory");
-    image.fill(background);
-    // Columns of the frame that fall outside the canvas are decoded, not drawn.
-    const int visibleWidth =
-        frame.Left >= image.width() ? 0 : std::min(frame.Width, image.width() - frame.Left);
+    // Only the part of the frame on the screen is stored; the rest of the
+    // screen is the background, painted when the picture is drawn.
+    const QSize screen{int(width), int(height)};
+    const QRect part = QRect(frame.Left, frame.Top, frame.Width, frame.Height)
+                           .intersected(QRect(QPoint(), screen));
+    QImage image;
+    if (!part.isEmpty()) {
+        image = QImage(part.size(), QImage::Format_RGB32);
+        if (image.isNull())
+            throw rtl::EInvalidGraphic("Out of memory");
+    }
+    // Every line is decoded, so damage anywhere in the frame is found.
     std::vector<GifPixelType> line(std::size_t(frame.Width));
     for (int n = 0; n < frame.Height; ++n) {
         gif.check(DGifGetLine(gif.get(), line.data(), frame.Width));
         const int y = frame.Top + frameRow(n, frame.Height, frame.Interlace);
-        if (y < 0 || y >= image.height())
+        if (part.isEmpty() || y < part.top() || y > part.bottom())
             continue;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + frame.Left;
-        for (int x = 0; x < visibleWidth; ++x)
-            out[x] = palette[line[std::size_t(x)]];
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y - part.top()));
+        const GifPixelType* in = line.data() + (part.left() - frame.Left);
+        for (int x = 0; x < part.width(); ++x)
+            out[x] = palette[in[x]];
     }
-    return image;
+    if (part == QRect(QPoint(), screen))
+        return TPicture(Kind::Gif, std::move(image));
+    return TPicture(Kind::Gif, screen, background, std::move(image), part.topLeft());
 }
 
 } // namespace picture::detail

@@ -1,7 +1,10 @@
 // JPEG through libjpeg-turbo, scanlines decoded straight into the QImage in
-// its 32-bit pixel order. libjpeg reports errors by longjmp, so each setjmp
-// sits in a tiny function holding no C++ object with a destructor.
+// its 32-bit pixel order. The memory check counts libjpeg's whole-picture
+// coefficient buffers of multi-scan files along with the pixels. libjpeg reports errors by longjmp,
+// so each setjmp sits in a tiny function holding no C++ object with a destructor.
 #include "picture/Decoders.h"
+
+#include "picture/LoadPicture.h"
 
 #include "rtl/Exception.h"
 
@@ -68,12 +71,29 @@ bool createJpeg(j_decompress_ptr cinfo, JpegErrors* errors) {
     return true;
 }
 
+// Bytes libjpeg keeps for the whole picture when the file has several scans
+// (progressive or non-interleaved): every block's 64 coefficients, for each
+// component padded to whole MCUs. 0 for single-scan files, decoded by rows.
+long long wholePictureBytes(j_decompress_ptr cinfo) {
+    if (!jpeg_has_multiple_scans(cinfo))
+        return 0;
+    long long total = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& c = cinfo->comp_info[i];
+        const auto roundUp = [](long long n, long long m) { return (n + m - 1) / m * m; };
+        total += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                 roundUp(c.height_in_blocks, c.v_samp_factor) * long(sizeof(JBLOCK));
+    }
+    return total;
+}
+
 bool readJpegHeader(j_decompress_ptr cinfo, JpegErrors* errors, const unsigned char* data,
-                    unsigned long size) {
+                    unsigned long size, long long* libraryBytes) {
     if (setjmp(errors->jump))
         return false;
     jpeg_mem_src(cinfo, data, size);
     jpeg_read_header(cinfo, TRUE);
+    *libraryBytes = wholePictureBytes(cinfo);
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
         cinfo->out_color_space = JCS_CMYK; // four bytes a pixel, converted in place after
     else // QImage's 32-bit pixel in memory: B G R x on little-endian machines.
@@ -121,11 +141,19 @@ QImage decodeJpeg(Content content) {
     if (!createJpeg(jpeg.cinfo(), jpeg.errors()))
         throw rtl::EInvalidGraphic(jpeg.errors()->message);
     jpeg.markCreated();
+    long long libraryBytes = 0;
     if (!readJpegHeader(jpeg.cinfo(), jpeg.errors(),
                         reinterpret_cast<const unsigned char*>(content.data()),
-                        static_cast<unsigned long>(content.size())))
+                        static_cast<unsigned long>(content.size()), &libraryBytes))
         throw rtl::EInvalidGraphic(jpeg.errors()->message);
-    checkSize(jpeg.cinfo()->image_width, jpeg.cinfo()->image_height, "JPEG image is too large");
+    constexpr const char* tooLarge = "JPEG image is too large";
+    checkSize(jpeg.cinfo()->image_width, jpeg.cinfo()->image_height, tooLarge);
+    const long long pixelBytes =
+        4LL * jpeg.cinfo()->image_width * static_cast<long long>(jpeg.cinfo()->image_height);
+    if (pixelBytes + libraryBytes > maxDecodeBytes)
+        throw rtl::EInvalidGraphic(tooLarge);
+    // Whatever else libjpeg would take beyond that fails in libjpeg itself.
+    jpeg.cinfo()->mem->max_memory_to_use = long(maxDecodeBytes - pixelBytes);
     QImage image(int(jpeg.cinfo()->image_width), int(jpeg.cinfo()->image_height),
                  QImage::Format_RGB32);
     if (image.isNull())

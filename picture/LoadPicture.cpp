@@ -26,7 +26,7 @@ TPicture loadPicture(std::span<const std::byte> field) {
     case Kind::Png:
         return TPicture(kind, detail::decodePng(content));
     case Kind::Gif:
-        return TPicture(kind, detail::decodeGif(content));
+        return detail::decodeGif(content);
     case Kind::Jpeg:
         return TPicture(kind, detail::decodeJpeg(content));
     case Kind::Bitmap:

@@ -23,5 +23,8 @@ inline TPicture loadPicture(const std::byte* data, std::size_t size) {
 
 // Pictures larger than this are refused before any pixel memory is taken.
 inline constexpr long long maxPixels = 1LL << 28;
+// What one decode may hold at once: its pixels plus the decoder library's
+// own whole-picture buffers (a progressive JPEG keeps all its coefficients).
+inline constexpr long long maxDecodeBytes = maxPixels * 4;
 
 } // namespace picture

@@ -91,16 +91,17 @@ void TImage::refreshScaled() {
         return;
     }
     if (scaled_.size() != target.size())
-        scaled_ =
-            picture_.image().scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = picture_.render(target.size());
 }
 
 void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isEmpty())
         return;
     QPainter painter(this);
-    const QImage& image = scaled_.isNull() ? picture_.image() : scaled_;
-    painter.drawImage(QPoint(0, 0), image);
+    if (scaled_.isNull())
+        picture_.paint(painter, QRect(QPoint(0, 0), picture_.size()));
+    else
+        painter.drawImage(QPoint(0, 0), scaled_);
 }
 
 } // namespace viewer

@@ -112,7 +112,8 @@ QByteArray gif(const GifLayout& layout) {
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(file, true);
     EGifPutScreenDesc(file, layout.screenWidth ? layout.screenWidth : layout.width,
-                      layout.screenHeight ? layout.screenHeight : layout.height, 2, layout.background, map);
+                      layout.screenHeight ? layout.screenHeight : layout.height, 2,
+                      layout.background, map);
     if (layout.transparent >= 0) {
         GraphicsControlBlock gcb{};
         gcb.TransparentColor = layout.transparent;
@@ -120,7 +121,8 @@ QByteArray gif(const GifLayout& layout) {
         const size_t length = EGifGCBToExtension(&gcb, block);
         EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), block);
     }
-    EGifPutImageDesc(file, layout.left, layout.top, layout.width, layout.height, layout.interlaced, nullptr);
+    EGifPutImageDesc(file, layout.left, layout.top, layout.width, layout.height, layout.interlaced,
+                     nullptr);
     // Lines are written in storage order; for interlaced files that is the
     // pass order, which only matters for the corner pixel (row 0 comes first).
     std::vector<GifPixelType> line(std::size_t(layout.width));

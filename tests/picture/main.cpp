@@ -1,12 +1,14 @@
 // Picture kinds from content, decoding of each kind, and the errors of
 // damaged or unknown content.
 #include "Fixtures.h"
+#include "HostileFiles.h"
 
 #include "picture/Detect.h"
 #include "picture/LoadPicture.h"
 #include "rtl/Exception.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 #include <QtEndian>
 
@@ -63,6 +65,19 @@ QImage gradient() {
         for (int x = 0; x < 9; ++x)
             image.setPixel(x, y, qRgb(x * 28, y * 28, 100));
     return image;
+}
+
+// The pixel at `at` as painted; a picture on a canvas is painted through a
+// one-pixel window, so a huge canvas costs nothing.
+QRgb pixelAt(const picture::TPicture& picture, QPoint at) {
+    if (!picture.hasCanvas())
+        return picture.image().pixel(at);
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    QPainter painter(&pixel);
+    painter.translate(-at);
+    picture.paint(painter, QRect(QPoint(0, 0), picture.size()));
+    painter.end();
+    return pixel.pixel(0, 0);
 }
 
 } // namespace
@@ -168,6 +183,8 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
         << Kind::Png << QSize(2, 7) << QPoint(1, 6) << orange << 0;
     QTest::newRow("jpeg") << encodeWithQt(filled(16, 8, QImage::Format_RGB32, orange), "JPG")
                           << Kind::Jpeg << QSize(16, 8) << QPoint(9, 5) << orange << 4;
+    QTest::newRow("progressive jpeg") << fixtures::progressiveJpegClaiming(8, 8) << Kind::Jpeg
+                                      << QSize(8, 8) << QPoint(4, 4) << qRgb(0, 0, 0) << 4;
     QTest::newRow("cmyk jpeg") << fixtures::cmykJpeg(16, 8, orange) << Kind::Jpeg << QSize(16, 8)
                                << QPoint(9, 5) << orange << 4;
 
@@ -186,6 +203,21 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
     QTest::newRow("gif frame inside larger screen, corner")
         << gif({.background = 3, .screenWidth = 6, .screenHeight = 5, .left = 1, .top = 1})
         << Kind::Gif << QSize(6, 5) << QPoint(1, 1) << gifPaletteColour(2) << 0;
+    QTest::newRow("gif frame inside larger screen, beyond the frame")
+        << gif({.background = 3, .screenWidth = 6, .screenHeight = 5, .left = 1, .top = 1})
+        << Kind::Gif << QSize(6, 5) << QPoint(5, 4) << gifPaletteColour(3) << 0;
+    QTest::newRow("gif frame partly off screen, clipped")
+        << gif({.background = 3, .screenWidth = 6, .screenHeight = 5, .left = 4, .top = 3})
+        << Kind::Gif << QSize(6, 5) << QPoint(5, 4) << gifPaletteColour(1) << 0;
+    QTest::newRow("gif frame wholly off screen")
+        << gif({.background = 3, .screenWidth = 6, .screenHeight = 5, .left = 7, .top = 0})
+        << Kind::Gif << QSize(6, 5) << QPoint(5, 0) << gifPaletteColour(3) << 0;
+    QTest::newRow("gif 1x1 frame on huge screen, frame")
+        << fixtures::gifWithHugeScreen() << Kind::Gif << QSize(16384, 16384) << QPoint(0, 0)
+        << gifPaletteColour(1) << 0;
+    QTest::newRow("gif 1x1 frame on huge screen, background")
+        << fixtures::gifWithHugeScreen() << Kind::Gif << QSize(16384, 16384) << QPoint(16383, 16383)
+        << gifPaletteColour(3) << 0;
     QTest::newRow("gif rows in order") << gif({.height = 8, .stripes = true}) << Kind::Gif
                                        << QSize(4, 8) << QPoint(0, 6) << gifPaletteColour(2) << 0;
     // Stored lines 0..7 of an interlaced picture are rows 0, 4, 2, 6, 1, 3, 5, 7.
@@ -230,7 +262,7 @@ void PictureTest::decoding_gives_size_and_pixels() {
     const picture::TPicture picture = picture::loadPicture(span(bytes));
     QCOMPARE(picture.kind(), kind);
     QCOMPARE(picture.size(), size);
-    const QRgb got = picture.image().pixel(at);
+    const QRgb got = pixelAt(picture, at);
     const auto near = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
     if (!near(qRed(got), qRed(colour)) || !near(qGreen(got), qGreen(colour)) ||
         !near(qBlue(got), qBlue(colour)) || qAlpha(got) != qAlpha(colour))
@@ -275,6 +307,8 @@ void PictureTest::bad_content_raises_invalid_graphic_data() {
     QTest::newRow("png with damaged header checksum") << crc << "IHDR: CRC error";
     QTest::newRow("png too large") << pngHeader(20000, 20000) << "PNG image is too large";
     QTest::newRow("truncated.jpg") << jpeg.left(jpeg.size() / 2) << "Premature end of JPEG file";
+    QTest::newRow("progressive jpeg whose coefficients exceed the limit")
+        << fixtures::progressiveJpegClaiming(16384, 16384) << "JPEG image is too large";
     QTest::newRow("jpeg without frame") << hex("FFD8FFE000104A46494600010100000100010000FFD9")
                                         << "JPEG datastream contains no image";
     QTest::newRow("truncated.gif") << gif.left(gif.size() - 8) << "Failed to read from given file";

@@ -45,6 +45,7 @@ private slots:
     void proportional_switch_relays_out_at_once();
     void painting_leaves_area_outside_picture_untouched();
     void png_alpha_shows_the_panel_through();
+    void frame_on_larger_canvas_paints_background_around_it();
     void failed_load_keeps_previous_picture();
     void copied_picture_is_independent_of_the_source_viewer();
 };
@@ -148,6 +149,35 @@ void ViewerTest::png_alpha_shows_the_panel_through() {
     const QImage shot = parent->grab().toImage();
     QCOMPARE(shot.pixel(10, 10), panelColour);
     QCOMPARE(shot.pixel(11, 11), qRgb(0, 0, 0));
+}
+
+// A 10x10 frame at (20, 10) of a 200x100 canvas (a GIF frame on its screen):
+// natural size in a 105x105 viewer, then shrunk by half when docked.
+void ViewerTest::frame_on_larger_canvas_paints_background_around_it() {
+    auto parent = panel({102, 102}, panelColour);
+    auto* image = new TImage(parent.get());
+    image->setGeometry(1, 1, 100, 100);
+    QImage frame(10, 10, QImage::Format_RGB32);
+    frame.fill(qRgb(255, 0, 0));
+    const QRgb background = qRgb(0, 0, 255);
+    image->setPicture(
+        picture::TPicture(picture::Kind::Gif, QSize(200, 100), background, frame, QPoint(20, 10)));
+    parent->show();
+    QImage shot = parent->grab().toImage();
+    QCOMPARE(shot.pixel(1 + 19, 1 + 10), background);
+    QCOMPARE(shot.pixel(1 + 20, 1 + 10), qRgb(255, 0, 0));
+    QCOMPARE(shot.pixel(1 + 29, 1 + 19), qRgb(255, 0, 0));
+    QCOMPARE(shot.pixel(1 + 30, 1 + 19), background);
+    QCOMPARE(shot.pixel(1 + 99, 1 + 99), background); // clipped to the viewer
+
+    image->setDocked(true);
+    image->setProportional(true);
+    QCOMPARE(image->pictureRect(), QRect(0, 0, 100, 50));
+    shot = parent->grab().toImage();
+    QCOMPARE(shot.pixel(1 + 12, 1 + 7), qRgb(255, 0, 0)); // the frame, now 5x5 at (10, 5)
+    QCOMPARE(shot.pixel(1 + 8, 1 + 7), background);
+    QCOMPARE(shot.pixel(1 + 99, 1 + 49), background);
+    QCOMPARE(shot.pixel(1 + 50, 1 + 50), panelColour); // below the shrunk picture
 }
 
 void ViewerTest::failed_load_keeps_previous_picture() {
