@@ -220,6 +220,8 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
         if (!locator)
             throw OraError(ora::InvalidLocator);
         locator->id = sqlite3_column_int64(s, i);
+        // Opened now, the locator keeps reading this row's bytes whatever happens to the row.
+        locator->file = LobFile::open(LobStore(session.db(), session.link()).folder(), locator->id);
         return 0;
     }
     if (c.lob()) { // a LOB column read into a plain buffer: its bytes, cut to the buffer

@@ -145,7 +145,8 @@ STANDIN_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobL
         if (lob->id == 0 || !lenp)
             throw OraError(ora::InvalidLocator);
         return onSession(*session, [&] {
-            *lenp = LobStore(session->db(), session->link()).length(lob->id);
+            LobStore lobs(session->db(), session->link());
+            *lenp = lob->file ? lob->file->length() : lobs.length(lob->id);
             return OCI_SUCCESS;
         });
     });
@@ -168,7 +169,8 @@ STANDIN_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocato
         const oraub8 wanted = *byte_amtp == 0 ? bufl : std::min(*byte_amtp, bufl);
         return onSession(*session, [&] {
             LobStore lobs(session->db(), session->link());
-            *byte_amtp = lobs.read(lob->id, offset - 1, bufp, wanted);
+            const std::shared_ptr<const LobFile> file = lob->file ? lob->file : lobs.open(lob->id);
+            *byte_amtp = lobs.read(*file, offset - 1, bufp, wanted);
             if (*byte_amtp == 0 && wanted > 0) {
                 err->set(OraError(ora::NoDataFound));
                 return OCI_NO_DATA;

@@ -7,6 +7,7 @@
 #include "ociapi/OciDefs.h"
 #include "standin/Errors.h"
 #include "standin/Link.h"
+#include "standin/LobFiles.h"
 #include "standin/Service.h"
 
 #include <cstddef>
@@ -133,7 +134,8 @@ struct ParamHandle : Handle {
 struct LobHandle : Handle {
     static constexpr Kind kind_ = Kind::Lob;
     explicit LobHandle(Handle* p) : Handle(Kind::Lob, p) {}
-    std::int64_t id = 0; // 0: not yet filled by a fetch
+    std::int64_t id = 0;                  // 0: not yet filled by a fetch
+    std::shared_ptr<const LobFile> file; // the value as it was fetched; null when already gone
 };
 
 // Registers `h` as a child of `parent` (none for an environment) and returns it.

@@ -44,6 +44,11 @@ Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Li
       db_(sql::open(service.schemaPath(user_), true)) {
     sql::exec(db_.get(), ownTables);
     LobStore::prepareSchema(db_.get());
+    {
+        LobStore lobs(db_.get(), *link_);
+        lobs.collect();
+        lobs.sweepOrphans();
+    }
     std::lock_guard lock(registryMutex);
     registry().insert(this);
     ++begun;
@@ -85,13 +90,30 @@ void Session::beginWrite() {
 }
 
 void Session::commit() {
-    if (inTransaction())
-        sql::exec(db_.get(), "COMMIT");
+    if (!inTransaction())
+        return;
+    if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const OraError failed = sql::failure(db_.get());
+        rollback();
+        throw failed;
+    }
+    for (StagedLob& lob : staged_)
+        lob.keep();
+    staged_.clear();
+    LobStore(db_.get(), *link_).collect();
 }
 
 void Session::rollback() noexcept {
     if (inTransaction())
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    staged_.clear();
+}
+
+void Session::adoptLobs(std::vector<StagedLob>&& lobs) {
+    staged_.reserve(staged_.size() + lobs.size());
+    for (StagedLob& lob : lobs)
+        staged_.push_back(std::move(lob));
+    lobs.clear();
 }
 
 void Session::end() {

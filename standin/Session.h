@@ -4,11 +4,13 @@
 #pragma once
 
 #include "standin/Link.h"
+#include "standin/LobFiles.h"
 #include "standin/Service.h"
 #include "standin/Sqlite.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -38,8 +40,14 @@ public:
     // Opens a write transaction unless one is open (takes the schema's write lock).
     void beginWrite();
     bool inTransaction() const noexcept { return db_ && !sqlite3_get_autocommit(db_.get()); }
+    // Commits the open transaction (none: no effect), then removes the files of LOB
+    // values it made unreachable. A COMMIT that fails rolls the transaction back and throws.
     void commit();
+    // Rolls back the open transaction and removes the LOB values it staged.
     void rollback() noexcept;
+    // Hands the LOB values a statement of the open transaction staged to it: they stay
+    // with its commit and go with its rollback.
+    void adoptLobs(std::vector<StagedLob>&& lobs);
     // Commits and closes, as OCISessionEnd does; ORA-03113/03114 when the link is lost.
     void end();
 
@@ -50,6 +58,7 @@ private:
     std::string user_;
     std::shared_ptr<Link> link_;
     sql::Db db_;
+    std::vector<StagedLob> staged_; // values of the open transaction
 };
 
 // Process-wide figures and the hook behind SelvaneStandin_LoseSessions.

@@ -12,14 +12,11 @@ Db open(const std::string& path, bool create) {
         throw OraError(ora::InternalError, "cannot open " + path + ": " +
                                                (raw ? sqlite3_errmsg(raw) : "out of memory"));
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 10000);
-    // WAL: readers never block the one writer; NORMAL: a commit survives a process crash and,
-    // with the WAL synced at checkpoints, a power cut leaves a consistent database.
-    // Large pages: a BLOB chunk spans 16 times fewer overflow pages (only takes effect on
-    // a new file).
-    exec(raw, "PRAGMA page_size=65536;");
-    // The WAL shrinks back to 64 MiB after a checkpoint instead of keeping a big BLOB's size.
-    exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
+    // WAL: readers never block the one writer; FULL: a commit is synced to the WAL before
+    // it reports success, so it survives a power cut. Commits are small (BLOB bytes live
+    // in files of their own), so the sync is cheap.
+    exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
               "PRAGMA journal_size_limit=67108864;");
     return db;
 }

@@ -27,9 +27,11 @@ using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 using Blob = std::unique_ptr<sqlite3_blob, BlobCloser>;
 
+constexpr int BusyTimeoutMs = 10000;
+
 // Opens (creating when `create`) the database file with the stand-in's
-// settings: 64 KiB pages (for a new file), WAL journal with synchronous NORMAL
-// and a 64 MiB size limit, a 10 s busy timeout, foreign keys.
+// settings: WAL journal with synchronous FULL and a 64 MiB size limit, a 10 s
+// busy timeout, foreign keys.
 // Throws OraError(600) when the file cannot be opened.
 Db open(const std::string& path, bool create);
 

@@ -91,31 +91,59 @@ sql::Stmt Statement::prepareOn(Session& session) {
     return s;
 }
 
-void Statement::bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
-                        const std::vector<std::string>& lobPlaceholders, const std::string& table,
-                        std::vector<PendingLob>* pending) {
+void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& lobs,
+                        const StagedLob* const* staged) {
     const int count = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(s, i);
         const auto b = binds_.find(sqltext::placeholderName(name ? name : ""));
         if (b == binds_.end())
             throw OraError(ora::NotAllBound);
-        const Binding& binding = b->second;
-        if (std::find(lobPlaceholders.begin(), lobPlaceholders.end(), b->first) !=
-                lobPlaceholders.end() &&
-            convert::binary(binding.type)) {
-            const convert::Bytes bytes = convert::bytesOf(binding, row);
-            if (!bytes.data) {
+        const auto lob = std::find(lobs.placeholders.begin(), lobs.placeholders.end(), b->first);
+        if (lob != lobs.placeholders.end() && convert::binary(b->second.type)) {
+            const StagedLob* value = staged[lob - lobs.placeholders.begin()];
+            if (value)
+                sqlite3_bind_int64(s, i, value->id());
+            else
                 sqlite3_bind_null(s, i);
-                continue;
-            }
-            const std::int64_t id = LobStore(session.db(), session.link()).add(table, bytes.size);
-            pending->push_back(PendingLob{id, bytes.data, bytes.size});
-            sqlite3_bind_int64(s, i, id);
             continue;
         }
-        convert::bindValue(s, i, binding, row, copy);
+        convert::bindValue(s, i, b->second, row, copy);
     }
+}
+
+Statement::LobTargets Statement::lobTargets(Session& session) const {
+    // Binary binds that feed a BLOB column become LOB values.
+    LobTargets lobs;
+    if (auto targets = sqltext::dmlTargets(text_)) {
+        lobs.table = targets->table;
+        const auto columns = catalog::columnsOf(session.db(), lobs.table);
+        for (const auto& v : targets->values) {
+            const bool blob = std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
+                return c.blob && (c.name == v.column ||
+                                  (v.position >= 0 && &c - columns.data() == v.position));
+            });
+            if (blob)
+                lobs.placeholders.push_back(v.placeholder);
+        }
+    }
+    return lobs;
+}
+
+std::vector<StagedLob> Statement::stageLobs(Session& session, ub4 iters, const LobTargets& lobs) {
+    std::vector<StagedLob> staged;
+    LobStore store(session.db(), session.link());
+    for (ub4 row = 0; row < iters; ++row) {
+        for (const std::string& placeholder : lobs.placeholders) {
+            const auto b = binds_.find(placeholder);
+            if (b == binds_.end() || !convert::binary(b->second.type))
+                continue;
+            const convert::Bytes bytes = convert::bytesOf(b->second, row);
+            if (bytes.data)
+                staged.push_back(store.stage(bytes.data, bytes.size));
+        }
+    }
+    return staged;
 }
 
 Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode) {
@@ -163,44 +191,41 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
         session.commit();
         return {};
     }
+    // LOB bytes are written before the write lock is taken, so it is held for the row only.
+    const LobTargets lobs = lobTargets(session);
+    std::vector<StagedLob> staged = stageLobs(session, iters, lobs);
     {
         StatementScope scope(session);
-        runDml(session, iters);
+        runDml(session, iters, lobs, staged);
         scope.release();
     }
+    session.adoptLobs(std::move(staged));
     if (mode & OCI_COMMIT_ON_SUCCESS)
         session.commit();
     return {};
 }
 
-void Statement::runDml(Session& session, ub4 iters) {
+void Statement::runDml(Session& session, ub4 iters, const LobTargets& lobs,
+                       const std::vector<StagedLob>& staged) {
     sql::Stmt s = prepareOn(session);
-    // Binary binds that feed a BLOB column become LOBs stored in chunks.
-    std::vector<std::string> lobPlaceholders;
-    std::string table;
-    if (auto targets = sqltext::dmlTargets(text_)) {
-        table = targets->table;
-        const auto columns = catalog::columnsOf(session.db(), table);
-        for (const auto& v : targets->values) {
-            const bool blob = std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
-                return c.blob && (c.name == v.column ||
-                                  (v.position >= 0 && &c - columns.data() == v.position));
-            });
-            if (blob)
-                lobPlaceholders.push_back(v.placeholder);
-        }
-    }
-    LobStore lobs(session.db(), session.link());
+    LobStore store(session.db(), session.link());
+    auto next = staged.begin();
     for (ub4 row = 0; row < iters; ++row) {
-        // The row goes in first, so that a duplicate key fails before any LOB byte is written.
-        std::vector<PendingLob> pending;
-        bindRow(session, s.get(), row, false, lobPlaceholders, table, &pending);
+        // This row's staged values, in the order stageLobs() made them (null: SQL NULL).
+        std::vector<const StagedLob*> values(lobs.placeholders.size(), nullptr);
+        for (std::size_t k = 0; k < lobs.placeholders.size(); ++k) {
+            const auto b = binds_.find(lobs.placeholders[k]);
+            if (b == binds_.end() || !convert::binary(b->second.type) ||
+                !convert::bytesOf(b->second, row).data)
+                continue;
+            values[k] = &*next++;
+            store.add(*values[k], lobs.table);
+        }
+        bindRow(s.get(), row, false, lobs, values.data());
         const int rc = sqlite3_step(s.get());
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
         rowCount_ += static_cast<ub4>(sqlite3_changes(session.db()));
-        for (const PendingLob& lob : pending)
-            lobs.write(lob.id, lob.data, lob.size);
         sqlite3_reset(s.get());
         sqlite3_clear_bindings(s.get());
     }
@@ -210,7 +235,7 @@ Outcome Statement::runQuery(Session& session, ub4 iters) {
     if (iters > 0 && defines_.empty())
         throw OraError(ora::DefineNotDone);
     cursor_ = prepareOn(session);
-    bindRow(session, cursor_.get(), 0, true, {}, {}, nullptr);
+    bindRow(cursor_.get(), 0, true, {}, nullptr);
     const int rc = sqlite3_step(cursor_.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const OraError e =

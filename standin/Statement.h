@@ -5,6 +5,7 @@
 #pragma once
 
 #include "standin/Handles.h"
+#include "standin/LobFiles.h"
 #include "standin/Sqlite.h"
 
 #include <map>
@@ -66,19 +67,22 @@ private:
     Outcome executeOn(Session& session, ub4 iters, ub4 mode);
     Outcome fetchFrom(Session& session, ub4 rows);
     Outcome runQuery(Session& session, ub4 iters);
-    void runDml(Session& session, ub4 iters);
-    sql::Stmt prepareOn(Session& session);
-    // A LOB value bound by its id, whose bytes are stored once the row is in.
-    struct PendingLob {
-        std::int64_t id;
-        const void* data;
-        std::uint64_t size;
+    // The placeholders whose binary binds feed a BLOB column of the DML's table.
+    struct LobTargets {
+        std::string table;
+        std::vector<std::string> placeholders;
     };
-    // Binds element `row` of every bind to `s`. Binary binds for `lobPlaceholders`
-    // are registered as LOBs of `table` and bound by id; their bytes are left in `pending`.
-    void bindRow(Session& session, sqlite3_stmt* s, ub4 row, bool copy,
-                 const std::vector<std::string>& lobPlaceholders, const std::string& table,
-                 std::vector<PendingLob>* pending);
+    LobTargets lobTargets(Session& session) const;
+    // Writes the LOB values of every row before the row changes (row by row, placeholder
+    // by placeholder; SQL NULL values are skipped).
+    std::vector<StagedLob> stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
+    void runDml(Session& session, ub4 iters, const LobTargets& lobs,
+                const std::vector<StagedLob>& staged);
+    sql::Stmt prepareOn(Session& session);
+    // Binds element `row` of every bind to `s`; binds for LOB placeholders bind the id of
+    // `staged[k]` (k: index in lobs.placeholders; null binds SQL NULL).
+    void bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& lobs,
+                 const StagedLob* const* staged);
     void describe(Session& session);
     void closeCursor() noexcept;
 

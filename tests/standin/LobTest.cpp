@@ -1,5 +1,6 @@
 // Stand-in contract cases for BLOBs and sessions: round trips of many sizes,
-// NULL values, LOB storage following rows and tables, lost sessions and work
+// NULL values, LOB storage following rows and tables, locators that outlive
+// their rows, stores cut short by a lost session or a killed process, and work
 // left open when a session ends.
 #include "StandinTest.h"
 
@@ -7,7 +8,26 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+
+std::vector<std::string> StandinTest::lobFiles() const {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir((homePath_ + "/XE/SCOTT.lobs").c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (e->d_name[0] >= '1' && e->d_name[0] <= '9')
+                names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    return names;
+}
 
 void StandinTest::blob_round_trip_data() {
     QTest::addColumn<qint64>("size");
@@ -74,20 +94,131 @@ void StandinTest::lobs_go_with_their_rows_and_tables() {
         QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
         QCOMPARE(c.fetch(1).found, false);
     }
+    {
+        // A value staged by a statement that is rolled back leaves nothing behind either.
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        const std::vector<unsigned char> bytes = pattern(1 << 20);
+        QCOMPARE(c.insert(3, &bytes, OCI_DEFAULT), OCI_SUCCESS);
+        QCOMPARE(c.run("ROLLBACK"), OCI_SUCCESS);
+    }
+    QCOMPARE(lobFiles(), std::vector<std::string>{});
     sqlite3* db = nullptr;
     QCOMPARE(
         sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
         SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db,
-                                "SELECT (SELECT count(*) FROM selvane_lob_chunk) + "
-                                "(SELECT count(*) FROM selvane_lob)",
-                                -1, &s, nullptr),
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM selvane_lob", -1, &s, nullptr),
              SQLITE_OK);
     QCOMPARE(sqlite3_step(s), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(s, 0), 0);
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+void StandinTest::held_locator_reads_its_rows_bytes_or_nothing_data() {
+    QTest::addColumn<int>("change");
+    QTest::newRow("row deleted, another key stored") << 0;
+    QTest::newRow("value replaced by update") << 1;
+    QTest::newRow("table dropped and refilled") << 2;
+}
+
+void StandinTest::held_locator_reads_its_rows_bytes_or_nothing() {
+    QFETCH(int, change);
+    // Equal sizes, so a reused id or a stale length could not hide a wrong answer.
+    const std::vector<unsigned char> mine = pattern(3 << 20, 3), theirs = pattern(3 << 20, 5);
+    Connection a(oci_), b(oci_);
+    QCOMPARE(a.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(b.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(a.insert(1, &mine), OCI_SUCCESS);
+    Connection::HeldLocator held = a.hold(1);
+    QCOMPARE(held.indicator, sb2(0));
+
+    if (change == 0) {
+        QCOMPARE(b.run("DELETE FROM test_tbl WHERE ts_no = 1"), OCI_SUCCESS);
+        QCOMPARE(b.insert(2, &theirs), OCI_SUCCESS);
+    } else if (change == 1) {
+        QCOMPARE(b.run("DELETE FROM test_tbl WHERE ts_no = 1"), OCI_SUCCESS);
+        QCOMPARE(b.insert(1, &theirs), OCI_SUCCESS);
+    } else {
+        QCOMPARE(b.run(dropTableSql), OCI_SUCCESS);
+        QCOMPARE(b.run(createTableSql), OCI_SUCCESS);
+        QCOMPARE(b.insert(1, &theirs), OCI_SUCCESS);
+    }
+    {
+        Connection c(oci_); // a new session removes what is no longer referred to
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    }
+
+    std::vector<unsigned char> read;
+    const sword rc = a.readAndRelease(held, read);
+    if (rc == OCI_SUCCESS)
+        QVERIFY(read == mine);
+    else
+        QCOMPARE(a.code(), 22922);
+    QVERIFY(read != theirs);
+    QVERIFY(a.fetch(change == 0 ? 2 : 1).blob == theirs);
+}
+
+void StandinTest::store_killed_at_any_point_leaves_the_whole_row_or_none_data() {
+    QTest::addColumn<qint64>("killWhenFileHas"); // bytes in the value's file; -1: at once
+    QTest::addColumn<bool>("afterSuccess");
+    QTest::newRow("before the value's file exists") << qint64(-1) << false;
+    QTest::newRow("file created") << qint64(0) << false;
+    QTest::newRow("first chunk written") << qint64(32 << 20) << false;
+    QTest::newRow("all bytes written, not yet committed") << qint64(64 << 20) << false;
+    QTest::newRow("after the store reported success") << qint64(-1) << true;
+}
+
+void StandinTest::store_killed_at_any_point_leaves_the_whole_row_or_none() {
+    QFETCH(qint64, killWhenFileHas);
+    QFETCH(bool, afterSuccess);
+    const std::vector<unsigned char> bytes = pattern(64 << 20);
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        Connection c(oci_);
+        const char started = 's', stored = 'd';
+        if (c.open("xe", "scott", "tiger") != OCI_SUCCESS)
+            ::_exit(1);
+        (void)!::write(ready[1], &started, 1);
+        const bool ok = c.insert(5, &bytes) == OCI_SUCCESS;
+        if (ok)
+            (void)!::write(ready[1], &stored, 1);
+        ::pause();
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    if (afterSuccess)
+        QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (killWhenFileHas >= 0 && std::chrono::steady_clock::now() < deadline) {
+        const auto files = lobFiles();
+        struct stat st {};
+        if (!files.empty() &&
+            ::stat((homePath_ + "/XE/SCOTT.lobs/" + files.back()).c_str(), &st) == 0 &&
+            st.st_size >= killWhenFileHas)
+            break;
+        std::this_thread::yield();
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    const Connection::Row row = c.fetch(5);
+    if (afterSuccess)
+        QVERIFY(row.found);
+    if (row.found)
+        QVERIFY(row.blob == bytes);
+    // Whatever the store left unfinished is gone once a session has started.
+    QCOMPARE(lobFiles().size(), std::size_t(row.found ? 1 : 0));
 }
 
 void StandinTest::lost_session_stores_nothing() {

@@ -178,6 +178,48 @@ public:
         return row;
     }
 
+    // A row's BLOB locator, held open to be read later (or never).
+    struct HeldLocator {
+        OCIStmt* stmt = nullptr;
+        OCILobLocator* locator = nullptr;
+        sb2 indicator = -1;
+    };
+    // Fetches the row of `key` and keeps its locator; `indicator` stays -1 without a row.
+    HeldLocator hold(int key) {
+        HeldLocator held;
+        held.stmt = prepare("SELECT tsblob FROM test_tbl WHERE ts_no = :k");
+        OCIBind* b = nullptr;
+        oci_.OCIBindByName(held.stmt, &b, err, reinterpret_cast<const OraText*>(":k"), 2, &key,
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
+                           OCI_DEFAULT);
+        oci_.OCIDescriptorAlloc(env, reinterpret_cast<void**>(&held.locator), OCI_DTYPE_LOB, 0,
+                                nullptr);
+        OCIDefine* d = nullptr;
+        oci_.OCIDefineByPos(held.stmt, &d, err, 1, &held.locator, sizeof held.locator, SQLT_BLOB,
+                            &held.indicator, nullptr, nullptr, OCI_DEFAULT);
+        if (execute(held.stmt, 0) == OCI_SUCCESS)
+            note(oci_.OCIStmtFetch2(held.stmt, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT));
+        return held;
+    }
+    // Reads the whole value of a held locator (length, then one read); the status of the
+    // first call that did not succeed, else OCI_SUCCESS. Frees the locator and statement.
+    sword readAndRelease(HeldLocator& held, std::vector<unsigned char>& out) {
+        oraub8 length = 0;
+        sword rc = note(oci_.OCILobGetLength2(svc, err, held.locator, &length));
+        if (rc == OCI_SUCCESS) {
+            out.resize(length);
+            oraub8 bytes = length, chars = 0;
+            rc = note(oci_.OCILobRead2(svc, err, held.locator, &bytes, &chars, 1, out.data(),
+                                       length, OCI_ONE_PIECE, nullptr, nullptr, 0,
+                                       SQLCS_IMPLICIT));
+            out.resize(bytes);
+        }
+        oci_.OCIDescriptorFree(held.locator, OCI_DTYPE_LOB);
+        release(held.stmt);
+        held = {};
+        return rc;
+    }
+
     // The code of error record 1 of the last failing or warning call, 0 if none.
     sb4 code() const { return code_; }
     const std::string& message() const { return message_; }

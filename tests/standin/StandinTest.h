@@ -45,6 +45,10 @@ private slots:
     void duplicate_key_names_the_constraint_and_keeps_the_first_row();
     void missing_and_existing_tables();
     void lobs_go_with_their_rows_and_tables();
+    void held_locator_reads_its_rows_bytes_or_nothing_data();
+    void held_locator_reads_its_rows_bytes_or_nothing();
+    void store_killed_at_any_point_leaves_the_whole_row_or_none_data();
+    void store_killed_at_any_point_leaves_the_whole_row_or_none();
     void lost_session_stores_nothing();
     void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
@@ -53,6 +57,9 @@ private slots:
     void admin_command_reads_the_password_from_stdin_only();
 
 private:
+    // The value files in scott's LOB folder, oldest first.
+    std::vector<std::string> lobFiles() const;
+
     OciLibrary oci_;
     QTemporaryDir home_;
     std::string homePath_;

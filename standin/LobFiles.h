@@ -1,0 +1,114 @@
+// The files that hold BLOB bytes: one immutable file per LOB value in a
+// folder beside the schema file, named by the value's id. Ids are never
+// reused, so a file name always means the same bytes; a file is written and
+// made durable before any row refers to it, and removed only after no
+// committed row does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace standin {
+
+// Owns a file descriptor; -1 means none. Move-only.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    int release() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// A LOB value open for reading. Once open it reads the same bytes even when
+// the value is deleted meanwhile.
+class LobFile {
+public:
+    // The value `id` in `dir`; null when there is no such file.
+    static std::shared_ptr<const LobFile> open(const std::string& dir, std::int64_t id);
+
+    std::int64_t id() const noexcept { return id_; }
+    std::uint64_t length() const noexcept { return length_; }
+    // Copies up to `amount` bytes from byte `offset` into `buffer`; returns how many
+    // (fewer only at the end). `between` runs before each piece (a lost session stops
+    // a long read). Throws ORA-01115 on an I/O error.
+    std::uint64_t read(std::uint64_t offset, void* buffer, std::uint64_t amount,
+                       const std::function<void()>& between) const;
+
+private:
+    LobFile(std::int64_t id, FileDescriptor fd, std::uint64_t length)
+        : id_(id), fd_(std::move(fd)), length_(length) {}
+    std::int64_t id_;
+    FileDescriptor fd_;
+    std::uint64_t length_;
+};
+
+// A LOB value written but not yet committed: its file is removed when the
+// object is destroyed unless keep() was called. It holds a lock on its file
+// so that the orphan sweep of another session leaves it alone.
+class StagedLob {
+public:
+    StagedLob(std::string path, std::int64_t id, FileDescriptor fd, std::uint64_t size)
+        : path_(std::move(path)), id_(id), fd_(std::move(fd)), size_(size) {}
+    StagedLob(StagedLob&&) noexcept = default;
+    StagedLob& operator=(StagedLob&&) noexcept;
+    StagedLob(const StagedLob&) = delete;
+    StagedLob& operator=(const StagedLob&) = delete;
+    ~StagedLob();
+
+    std::int64_t id() const noexcept { return id_; }
+    std::uint64_t size() const noexcept { return size_; }
+    const std::string& path() const noexcept { return path_; }
+    // Open for writing while staged.
+    int fd() const noexcept { return fd_.get(); }
+    // The row referring to the value is committed: the file stays.
+    void keep() noexcept;
+
+private:
+    void discard() noexcept;
+    std::string path_;
+    std::int64_t id_ = 0;
+    FileDescriptor fd_;
+    std::uint64_t size_ = 0;
+};
+
+namespace lobfiles {
+
+// "<schema file without .db>.lobs", the folder of a schema's LOB files.
+std::string folderOf(const std::string& schemaPath);
+// The path of value `id` in `dir`.
+std::string pathOf(const std::string& dir, std::int64_t id);
+// The id a file name in the folder stands for, or 0 for any other name.
+std::int64_t idOfName(const char* name) noexcept;
+
+// Creates the folder (durably) unless present; throws ORA-01114 when it cannot.
+void ensureFolder(const std::string& dir);
+// A new value of `size` bytes: a never used id above `floor` and its file, created
+// empty and locked. The last id handed out is kept in "<dir>/last-id" under a file
+// lock; a file that already has the id (the counter fell back after a power cut)
+// makes it try the next one.
+StagedLob create(const std::string& dir, std::int64_t floor, std::uint64_t size);
+// Makes the folder's entries durable (after a file was created in it).
+void syncFolder(const std::string& dir);
+
+// The error for a failed write: ORA-01691 when the disk is full, else ORA-01114.
+[[noreturn]] void throwWriteError(int error, const std::string& path);
+
+// Tries to lock the file for removal: true (and the file removed) when no session
+// holds it staged; `stillWanted` decides, with the lock held, whether to keep it.
+bool removeUnlessHeld(const std::string& path, const std::function<bool()>& stillWanted);
+
+} // namespace lobfiles
+
+} // namespace standin
