@@ -5,7 +5,11 @@
 // Also times fetch-and-show of a photo-sized JPEG through the image
 // workflow's fetch (decode into the viewer and paint).
 //
-//   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536] [--dir DIR]
+// With --concurrent-mib N, also times a second session's store of 1 MiB made
+// while another session stores N MiB.
+//
+//   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536] [--concurrent-mib 1024]
+//                    [--dir DIR]
 #include "ChildRun.h"
 #include "RawSqlite.h"
 
@@ -28,6 +32,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +41,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -175,11 +182,51 @@ void printRow(const char* op, double sizeMiB, const Row& ours, const Row& raw) {
                                      : "over");
 }
 
+// The largest value file of the stand-in's SYSTEM schema, in bytes (a store in progress).
+std::uintmax_t largestValueFile(const fs::path& standinHome) {
+    std::uintmax_t largest = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(standinHome / "XE" / "SYSTEM.lobs", ec))
+        if (entry.is_regular_file(ec))
+            largest = std::max(largest, entry.file_size(ec));
+    return largest;
+}
+
+// A 1 MiB store by a second session while the first stores `bigMiB` MiB.
+void concurrentStore(const fs::path& work, int bigMiB, int& key) {
+    const std::string big = (work / "concurrent-big.bin").string();
+    const std::string small = (work / "concurrent-small.bin").string();
+    writeInput(big, std::size_t(bigMiB) << 20);
+    writeInput(small, std::size_t(1) << 20);
+    std::atomic<bool> bigDone{false};
+    bench::Measurement bigStore, smallStore;
+    const int bigKey = key++, smallKey = key++;
+    std::thread first([&] {
+        bigStore = oursStore(bigKey, big);
+        bigDone = true;
+    });
+    // Start once the first store is writing its bytes.
+    while (!bigDone && largestValueFile(work / "standin") < (std::uintmax_t(16) << 20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool startedDuring = !bigDone;
+    smallStore = oursStore(smallKey, small);
+    const bool endedDuring = !bigDone;
+    first.join();
+    std::printf("Second session's store of 1 MiB while another stores %d MiB: %.3f s (limit 2 s;"
+                " the large store took %.2f s)%s%s\n",
+                bigMiB, smallStore.seconds, bigStore.seconds,
+                startedDuring && endedDuring ? "" : " (not overlapped)",
+                bigStore.ok && smallStore.ok ? "" : " FAILED");
+    fs::remove(big);
+    fs::remove(small);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {1, 64, 512};
     int roundTripMiB = 0;
+    int concurrentMiB = 0;
     fs::path dir = fs::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -189,6 +236,8 @@ int main(int argc, char** argv) {
                 sizes.push_back(std::atoi(p));
         } else if (flag == "--roundtrip-mib") {
             roundTripMiB = std::atoi(argv[i + 1]);
+        } else if (flag == "--concurrent-mib") {
+            concurrentMiB = std::atoi(argv[i + 1]);
         } else if (flag == "--dir") {
             dir = argv[i + 1];
         }
@@ -254,6 +303,9 @@ int main(int argc, char** argv) {
                     "%.0f MiB%s\n",
                     sizeMiB, show.median(), show.peak, show.ok ? "" : " FAILED");
     }
+
+    if (concurrentMiB > 0)
+        concurrentStore(work, concurrentMiB, key);
 
     if (roundTripMiB > 0) {
         const std::string input = (work / "big.bin").string();
