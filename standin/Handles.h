@@ -134,7 +134,7 @@ struct ParamHandle : Handle {
 struct LobHandle : Handle {
     static constexpr Kind kind_ = Kind::Lob;
     explicit LobHandle(Handle* p) : Handle(Kind::Lob, p) {}
-    std::int64_t id = 0;                  // 0: not yet filled by a fetch
+    std::int64_t id = 0;                 // 0: not yet filled by a fetch
     std::shared_ptr<const LobFile> file; // the value as it was fetched; null when already gone
 };
 

@@ -44,8 +44,9 @@ StagedLob LobStore::stage(const void* data, std::uint64_t size) {
     lobfiles::ensureFolder(dir_);
     std::int64_t floor = 0;
     {
-        sql::Stmt last = sql::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM selvane_lob), 0),"
-                                           " ifnull((SELECT max(id) FROM selvane_lob_gone), 0))");
+        sql::Stmt last =
+            sql::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM selvane_lob), 0),"
+                              " ifnull((SELECT max(id) FROM selvane_lob_gone), 0))");
         if (sqlite3_step(last.get()) == SQLITE_ROW)
             floor = sqlite3_column_int64(last.get(), 0);
     }
@@ -117,9 +118,9 @@ void LobStore::dropTable(std::string_view table) {
 void LobStore::installTriggers(std::string_view table, std::string_view column) {
     const std::string t = sql::quoted(table), c = sql::quoted(column);
     const std::string name = std::string(table) + "_" + std::string(column);
-    const std::string forget =
-        " BEGIN INSERT OR IGNORE INTO selvane_lob_gone(id) SELECT id FROM selvane_lob WHERE id = old." +
-        c + "; DELETE FROM selvane_lob WHERE id = old." + c + "; END;";
+    const std::string forget = " BEGIN INSERT OR IGNORE INTO selvane_lob_gone(id) SELECT id FROM "
+                               "selvane_lob WHERE id = old." +
+                               c + "; DELETE FROM selvane_lob WHERE id = old." + c + "; END;";
     const std::string text = "CREATE TRIGGER " + sql::quoted("selvane_lobdel_" + name) +
                              " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + forget +
                              "CREATE TRIGGER " + sql::quoted("selvane_lobupd_" + name) +

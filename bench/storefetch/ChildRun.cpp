@@ -31,7 +31,7 @@ void resetPeak() {
 
 } // namespace
 
-Measurement runInChild(const std::function<void()>& setUp, const std::function<void()>& operation) {
+ChildRun startInChild(const std::function<void()>& setUp, const std::function<void()>& operation) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -55,11 +55,18 @@ Measurement runInChild(const std::function<void()>& setUp, const std::function<v
         ::_exit(figures[0] < 0 ? 1 : 0);
     }
     ::close(fds[1]);
+    return ChildRun{pid, fds[0]};
+}
+
+Measurement ChildRun::wait() {
+    if (pid < 0)
+        return {};
     double figures[3] = {-1, 0, 0};
-    const bool got = ::read(fds[0], figures, sizeof figures) == sizeof figures;
-    ::close(fds[0]);
+    const bool got = ::read(pipe, figures, sizeof figures) == sizeof figures;
+    ::close(pipe);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    pid = -1;
     Measurement m;
     m.ok = got && figures[0] >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m.seconds = figures[0];

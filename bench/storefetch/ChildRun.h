@@ -14,8 +14,20 @@ struct Measurement {
     bool ok = false;
 };
 
+// A child started by startInChild(), to be waited for once.
+struct ChildRun {
+    int pid = -1;
+    int pipe = -1;
+    // Waits for the child and reads its figures.
+    Measurement wait();
+};
+
 // `setUp` runs first (not timed); then `operation` is timed. Both run in a
 // forked child; a throw or a non-zero exit marks the measurement failed.
-Measurement runInChild(const std::function<void()>& setUp, const std::function<void()>& operation);
+ChildRun startInChild(const std::function<void()>& setUp, const std::function<void()>& operation);
+inline Measurement runInChild(const std::function<void()>& setUp,
+                              const std::function<void()>& operation) {
+    return startInChild(setUp, operation).wait();
+}
 
 } // namespace bench

@@ -32,7 +32,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -104,13 +104,17 @@ bool sameFiles(const std::string& a, const std::string& b) {
     return true;
 }
 
+bench::ChildRun startOursStore(int key, const std::string& file) {
+    return bench::startInChild([] { program = std::make_unique<Program>(); },
+                               [=] {
+                                   program->key.setText(QString::number(key));
+                                   program->path.setText(QString::fromStdString(file));
+                                   db::store(program->query, program->key, program->path);
+                               });
+}
+
 bench::Measurement oursStore(int key, const std::string& file) {
-    return bench::runInChild([] { program = std::make_unique<Program>(); },
-                             [&] {
-                                 program->key.setText(QString::number(key));
-                                 program->path.setText(QString::fromStdString(file));
-                                 db::store(program->query, program->key, program->path);
-                             });
+    return startOursStore(key, file).wait();
 }
 
 bench::Measurement oursFetch(int key, const std::string& output) {
@@ -198,20 +202,20 @@ void concurrentStore(const fs::path& work, int bigMiB, int& key) {
     const std::string small = (work / "concurrent-small.bin").string();
     writeInput(big, std::size_t(bigMiB) << 20);
     writeInput(small, std::size_t(1) << 20);
-    std::atomic<bool> bigDone{false};
-    bench::Measurement bigStore, smallStore;
     const int bigKey = key++, smallKey = key++;
-    std::thread first([&] {
-        bigStore = oursStore(bigKey, big);
-        bigDone = true;
-    });
+    bench::ChildRun first = startOursStore(bigKey, big);
+    auto firstRunning = [&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(first.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    };
     // Start once the first store is writing its bytes.
-    while (!bigDone && largestValueFile(work / "standin") < (std::uintmax_t(16) << 20))
+    while (firstRunning() && largestValueFile(work / "standin") < (std::uintmax_t(16) << 20))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool startedDuring = !bigDone;
-    smallStore = oursStore(smallKey, small);
-    const bool endedDuring = !bigDone;
-    first.join();
+    const bool startedDuring = firstRunning();
+    const bench::Measurement smallStore = oursStore(smallKey, small);
+    const bool endedDuring = firstRunning();
+    const bench::Measurement bigStore = first.wait();
     std::printf("Second session's store of 1 MiB while another stores %d MiB: %.3f s (limit 2 s;"
                 " the large store took %.2f s)%s%s\n",
                 bigMiB, smallStore.seconds, bigStore.seconds,

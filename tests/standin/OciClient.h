@@ -210,8 +210,7 @@ public:
             out.resize(length);
             oraub8 bytes = length, chars = 0;
             rc = note(oci_.OCILobRead2(svc, err, held.locator, &bytes, &chars, 1, out.data(),
-                                       length, OCI_ONE_PIECE, nullptr, nullptr, 0,
-                                       SQLCS_IMPLICIT));
+                                       length, OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT));
             out.resize(bytes);
         }
         oci_.OCIDescriptorFree(held.locator, OCI_DTYPE_LOB);
