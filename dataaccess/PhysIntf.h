@@ -51,7 +51,8 @@ public:
     virtual ~IPhysCommand() = default;
     virtual void prepare(const std::string& sql) = 0;
     // Binds `binds` and executes; statements that return rows become ready
-    // to fetch and describe their columns. autoCommit commits on success.
+    // to fetch and describe their columns. autoCommit commits on success;
+    // the components ask for it for statements that return no rows.
     virtual void execute(std::span<const PhysBind> binds, bool autoCommit) = 0;
     virtual bool returnsRows() const = 0;
     virtual const std::vector<PhysColumn>& columns() const = 0;

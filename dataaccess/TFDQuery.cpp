@@ -1,5 +1,6 @@
 // Statement life cycle on top of a driver command: prepare, bind by name,
-// execute in automatic-commit mode, fetch row by row into the fields.
+// execute (statements that change data in automatic-commit mode), fetch row
+// by row into the fields.
 #include "dataaccess/TFDQuery.h"
 
 #include "dataaccess/FDErrors.h"
@@ -107,7 +108,9 @@ void TFDQuery::executeCommand() {
         binds.push_back(std::move(bind));
     }
     WaitCursorScope busy;
-    command_->execute(binds, true);
+    // Automatic commit is for statements that change data; a query commits
+    // nothing, so it must not end the session's open transaction either.
+    command_->execute(binds, !command_->returnsRows());
 }
 
 void TFDQuery::fetchRow() {

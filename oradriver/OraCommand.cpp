@@ -1,6 +1,7 @@
 // Statements through the client library. A BLOB parameter is bound as LONG
 // RAW in one piece straight from the caller's buffer; a fetched BLOB is read
-// with one call into a buffer allocated once at its length.
+// into a buffer allocated once at its length, in as many calls as the client
+// needs. Text crosses in the connection's character set.
 #include "oradriver/OraCommand.h"
 
 #include "dataaccess/FDErrors.h"
@@ -24,7 +25,7 @@ OraCommand::OraCommand(OraConnection& connection) : connection_(connection) {}
 OraCommand::~OraCommand() = default;
 
 sword OraCommand::call(sword status, const char* action) {
-    return check(connection_.api(), status, connection_.err(), OCI_HTYPE_ERROR, action);
+    return connection_.call(status, action);
 }
 
 void OraCommand::prepare(const std::string& sql) {
@@ -32,10 +33,12 @@ void OraCommand::prepare(const std::string& sql) {
     stmt_.reset();
     columns_.clear();
     defines_.clear();
+    const std::string text = connection_.toClient(sql, "SQL 文");
     OCIStmt* raw = nullptr;
     call(api.OCIStmtPrepare2(connection_.svc(), &raw, connection_.err(),
-                             reinterpret_cast<const OraText*>(sql.data()),
-                             static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
+                             reinterpret_cast<const OraText*>(text.data()),
+                             static_cast<ub4>(text.size()), nullptr, 0, OCI_NTV_SYNTAX,
+                             OCI_DEFAULT),
          "OCIStmtPrepare2 (preparing the statement)");
     stmt_ = StmtHandle(raw, StmtRelease{&api, connection_.err()});
     ub2 type = 0;
@@ -46,7 +49,7 @@ void OraCommand::prepare(const std::string& sql) {
 }
 
 void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
-    const std::string placeholder = ":" + value.name;
+    const std::string placeholder = connection_.toClient(":" + value.name, "パラメータ名");
     void* data = nullptr;
     sb4 size = 0;
     ub2 type = SQLT_INT;
@@ -120,8 +123,11 @@ void OraCommand::describeAndDefine() {
              "OCIAttrGet (column size)");
         call(api.OCIAttrGet(param.get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, err),
              "OCIAttrGet (column name)");
-        fd::PhysColumn column{std::string(reinterpret_cast<const char*>(name), nameLength),
-                              fd::FieldKind::Text};
+        fd::PhysColumn column{
+            connection_.fromClient(
+                std::string_view(reinterpret_cast<const char*>(name), name ? nameLength : 0),
+                "列名"),
+            fd::FieldKind::Text};
 
         auto slot = std::make_unique<DefineSlot>();
         OCIDefine* define = nullptr;
@@ -129,9 +135,9 @@ void OraCommand::describeAndDefine() {
         case SQLT_BLOB: {
             column.kind = fd::FieldKind::Blob;
             void* locator = nullptr;
-            if (api.OCIDescriptorAlloc(connection_.env(), &locator, OCI_DTYPE_LOB, 0, nullptr) !=
-                    OCI_SUCCESS ||
-                !locator)
+            const sword allocated =
+                api.OCIDescriptorAlloc(connection_.env(), &locator, OCI_DTYPE_LOB, 0, nullptr);
+            if ((allocated != OCI_SUCCESS && allocated != OCI_SUCCESS_WITH_INFO) || !locator)
                 throw driverError(errClientCallFailed,
                                   "OCIDescriptorAlloc (LOB ロケータ) が失敗しました。",
                                   "OCIDescriptorAlloc");
@@ -183,14 +189,37 @@ rtl::Bytes OraCommand::readBlob(OCILobLocator* locator) {
     if (length == 0)
         return {};
     rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(length));
-    oraub8 byteAmount = length;
-    oraub8 charAmount = 0;
-    const sword status =
-        api.OCILobRead2(connection_.svc(), connection_.err(), locator, &byteAmount, &charAmount, 1,
-                        bytes.data(), length, OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT);
-    if (status != OCI_NEED_DATA)
-        call(status, "OCILobRead2 (reading a BLOB)");
-    bytes.truncate(std::size_t(byteAmount));
+    // The client may answer in one piece, in pieces (OCI_NEED_DATA, continued
+    // with OCI_NEXT_PIECE) or short; each answer lands where the last ended.
+    oraub8 received = 0;
+    bool polling = false;
+    while (received < length) {
+        const oraub8 left = length - received;
+        oraub8 byteAmount = left;
+        oraub8 charAmount = 0;
+        const sword status = api.OCILobRead2(
+            connection_.svc(), connection_.err(), locator, &byteAmount, &charAmount, received + 1,
+            bytes.data() + received, left, polling ? OCI_NEXT_PIECE : OCI_ONE_PIECE, nullptr,
+            nullptr, 0, SQLCS_IMPLICIT);
+        polling = status == OCI_NEED_DATA;
+        if (status == OCI_NO_DATA) // the value ends before its length
+            byteAmount = 0;
+        else if (!polling)
+            call(status, "OCILobRead2 (reading a BLOB)");
+        if (byteAmount == 0 || byteAmount > left)
+            throw driverError(errIncompleteValue,
+                              "BLOB を最後まで読めません (" + std::to_string(length) +
+                                  " バイト中 " + std::to_string(received) +
+                                  " バイトを読んだところで、クライアントが " +
+                                  std::to_string(byteAmount) + " バイトを返しました)。",
+                              "OCILobRead2");
+        received += byteAmount;
+    }
+    if (polling)
+        throw driverError(errIncompleteValue,
+                          "BLOB の長さ " + std::to_string(length) +
+                              " バイトを読んだ後もクライアントは続きがあると答えました。",
+                          "OCILobRead2");
     return bytes;
 }
 
@@ -209,11 +238,19 @@ bool OraCommand::fetch(std::vector<fd::PhysValue>& row) {
         value.bytes = rtl::Bytes();
         if (value.isNull)
             continue;
+        // A positive indicator (or -2) means the client cut the value to the buffer.
+        if (slot.indicator != OCI_IND_NOTNULL)
+            throw driverError(errIncompleteValue,
+                              "列 [" + columns_[i].name + "] の値はバッファに収まりません (標識 " +
+                                  std::to_string(slot.indicator) + ")。",
+                              "OCIStmtFetch2");
         if (columns_[i].kind == fd::FieldKind::Blob)
             value.bytes = readBlob(slot.locatorAddress);
         else
-            value.text.assign(slot.text.get(),
-                              ::strnlen(slot.text.get(), std::size_t(slot.textSize)));
+            value.text = connection_.fromClient(
+                std::string_view(slot.text.get(),
+                                 ::strnlen(slot.text.get(), std::size_t(slot.textSize))),
+                "列の値");
     }
     return true;
 }

@@ -3,7 +3,6 @@
 
 #include "dataaccess/TextUtil.h"
 #include "oradriver/OraCommand.h"
-#include "oradriver/OraErrors.h"
 
 namespace ora {
 
@@ -20,12 +19,14 @@ EnvHandle createEnv(const OciApi& api, ub2 charset) {
     return env;
 }
 
-void setText(const OciApi& api, OCISession* session, ub4 attribute, const std::string& text,
-             OCIError* err, const char* action) {
-    check(api,
-          api.OCIAttrSet(session, OCI_HTYPE_SESSION, const_cast<char*>(text.data()),
-                         static_cast<ub4>(text.size()), attribute, err),
-          err, OCI_HTYPE_ERROR, action);
+const oci::CharacterSet& convertibleSet(ub2 id) {
+    const oci::CharacterSet* set = oci::characterSetById(id);
+    if (!set)
+        throw driverError(errUnknownCharacterSet,
+                          "キャラクタ セット (ID " + std::to_string(id) +
+                              ") のテキストは変換できません。",
+                          "OCI_ATTR_ENV_CHARSET_ID");
+    return *set;
 }
 } // namespace
 
@@ -47,41 +48,80 @@ ub2 characterSetId(const OciApi& api, const std::string& name) {
 }
 
 OraConnection::OraConnection(const OciApi& api, const ConnectSettings& settings) : api_(&api) {
-    env_ = createEnv(api, characterSetId(api, settings.characterSet));
+    const ub2 named = characterSetId(api, settings.characterSet);
+    env_ = createEnv(api, named);
     err_ = allocHandle<OCIError, OCI_HTYPE_ERROR>(api, env(), "OCIHandleAlloc (error handle)");
     OCIError* e = err();
+    ub2 charset = named;
+    if (charset == 0)
+        call(api.OCIAttrGet(env(), OCI_HTYPE_ENV, &charset, nullptr, OCI_ATTR_ENV_CHARSET_ID, e),
+             "OCIAttrGet (the client's character set)");
+    try {
+        converter_.emplace(convertibleSet(charset));
+    } catch (const oci::ConversionError& error) {
+        throw driverError(errUnknownCharacterSet, error.what(), "iconv_open");
+    }
 
     server_ = allocHandle<OCIServer, OCI_HTYPE_SERVER>(api, env(), "OCIHandleAlloc (server)");
-    check(api,
-          api.OCIServerAttach(server_.get(), e,
-                              reinterpret_cast<const OraText*>(settings.identifier.c_str()),
-                              static_cast<sb4>(settings.identifier.size()), OCI_DEFAULT),
-          e, OCI_HTYPE_ERROR, "OCIServerAttach (attaching to the server)");
+    const std::string identifier = toClient(settings.identifier, "接続識別子");
+    call(api.OCIServerAttach(server_.get(), e, reinterpret_cast<const OraText*>(identifier.c_str()),
+                             static_cast<sb4>(identifier.size()), OCI_DEFAULT),
+         "OCIServerAttach (attaching to the server)");
     attachment_ = ServerAttachment(server_.get(), ServerDetach{&api, e});
 
     svc_ = allocHandle<OCISvcCtx, OCI_HTYPE_SVCCTX>(api, env(), "OCIHandleAlloc (service context)");
-    check(api, api.OCIAttrSet(svc(), OCI_HTYPE_SVCCTX, server_.get(), 0, OCI_ATTR_SERVER, e), e,
-          OCI_HTYPE_ERROR, "OCIAttrSet (server of the service context)");
+    call(api.OCIAttrSet(svc(), OCI_HTYPE_SVCCTX, server_.get(), 0, OCI_ATTR_SERVER, e),
+         "OCIAttrSet (server of the service context)");
 
     session_ = allocHandle<OCISession, OCI_HTYPE_SESSION>(api, env(), "OCIHandleAlloc (session)");
     // Both empty: let the client authenticate the operating-system user.
     ub4 credentials = OCI_CRED_EXT;
     if (!settings.user.empty() || !settings.password.empty()) {
         credentials = OCI_CRED_RDBMS;
-        setText(api, session_.get(), OCI_ATTR_USERNAME, settings.user, e, "OCIAttrSet (user name)");
-        setText(api, session_.get(), OCI_ATTR_PASSWORD, settings.password, e,
-                "OCIAttrSet (password)");
+        std::string user = toClient(settings.user, "ユーザー名");
+        std::string password = toClient(settings.password, "パスワード");
+        call(api.OCIAttrSet(session_.get(), OCI_HTYPE_SESSION, user.data(),
+                            static_cast<ub4>(user.size()), OCI_ATTR_USERNAME, e),
+             "OCIAttrSet (user name)");
+        call(api.OCIAttrSet(session_.get(), OCI_HTYPE_SESSION, password.data(),
+                            static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, e),
+             "OCIAttrSet (password)");
+        std::fill(password.begin(), password.end(), '\0');
     }
-    const sword begun =
-        check(api, api.OCISessionBegin(svc(), e, session_.get(), credentials, settings.privilege),
-              e, OCI_HTYPE_ERROR, "OCISessionBegin (logging on)");
+    call(api.OCISessionBegin(svc(), e, session_.get(), credentials, settings.privilege),
+         "OCISessionBegin (logging on)");
     sessionBegun_ = SessionBegun(session_.get(), SessionEnd{&api, svc(), e});
-    if (begun == OCI_SUCCESS_WITH_INFO) {
-        sb4 code = 0;
-        warning_ = readErrorRecord(api, e, OCI_HTYPE_ERROR, code);
+    call(api.OCIAttrSet(svc(), OCI_HTYPE_SVCCTX, session_.get(), 0, OCI_ATTR_SESSION, e),
+         "OCIAttrSet (session of the service context)");
+}
+
+sword OraConnection::call(sword status, const char* action) {
+    return check(*api_, status, err(), OCI_HTYPE_ERROR, action, converter_ ? &*converter_ : nullptr,
+                 &warning_);
+}
+
+std::string OraConnection::toClient(std::string_view utf8, const char* what) {
+    try {
+        return converter_->encode(utf8);
+    } catch (const oci::ConversionError& e) {
+        throw driverError(errTextConversion,
+                          std::string(what) + " をキャラクタ セット [" +
+                              std::string(characterSet().name) + "] で表せません (" +
+                              std::to_string(e.offset()) + " バイト目)。",
+                          what);
     }
-    check(api, api.OCIAttrSet(svc(), OCI_HTYPE_SVCCTX, session_.get(), 0, OCI_ATTR_SESSION, e), e,
-          OCI_HTYPE_ERROR, "OCIAttrSet (session of the service context)");
+}
+
+std::string OraConnection::fromClient(std::string_view text, const char* what) {
+    try {
+        return converter_->decode(text);
+    } catch (const oci::ConversionError& e) {
+        throw driverError(errTextConversion,
+                          std::string(what) + " はキャラクタ セット [" +
+                              std::string(characterSet().name) + "] のテキストとして読めません (" +
+                              std::to_string(e.offset()) + " バイト目)。",
+                          what);
+    }
 }
 
 std::unique_ptr<fd::IPhysCommand> OraConnection::createCommand() {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "dataaccess/PhysIntf.h"
+#include "ociapi/TextConverter.h"
 #include "oradriver/OciHandles.h"
+#include "oradriver/OraErrors.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ora {
 
@@ -22,7 +26,9 @@ class OraConnection final : public fd::IPhysConnection {
 public:
     // Creates the environment, attaches and begins the session; on failure
     // whatever was set up is given back and the error propagates. A warning
-    // at session begin (such as a password about to expire) does not fail.
+    // (such as a password about to expire) does not fail. Text crosses the
+    // client in the character set named by the settings, or the client's own;
+    // a set this driver cannot convert raises driver error 317.
     OraConnection(const OciApi& api, const ConnectSettings& settings);
     ~OraConnection() override = default;
 
@@ -32,11 +38,25 @@ public:
     OCIEnv* env() const noexcept { return env_.get(); }
     OCIError* err() const noexcept { return err_.get(); }
     OCISvcCtx* svc() const noexcept { return svc_.get(); }
-    // The warning given at session begin, "" when none.
-    const std::string& warning() const noexcept { return warning_; }
+    // The client's character set for text.
+    const oci::CharacterSet& characterSet() const noexcept { return converter_->characterSet(); }
+
+    // check() of a call that reports on this connection's error handle; a
+    // warning is kept as warning().
+    sword call(sword status, const char* action);
+    // The last warning any call of this connection gave (OCI_SUCCESS_WITH_INFO),
+    // code 0 and no text when none has.
+    const ClientRecord& warning() const noexcept { return warning_; }
+
+    // Text for the client / from the client; driver error 321 when it cannot
+    // be converted, naming `what`.
+    std::string toClient(std::string_view utf8, const char* what);
+    std::string fromClient(std::string_view text, const char* what);
 
 private:
     const OciApi* api_;
+    std::optional<oci::TextConverter> converter_;
+    ClientRecord warning_;
     EnvHandle env_;
     ErrorHandle err_;
     ServerHandle server_;
@@ -44,7 +64,6 @@ private:
     SvcCtxHandle svc_;
     SessionHandle session_;
     SessionBegun sessionBegun_;
-    std::string warning_;
 };
 
 // The character-set id for `name`: 0 for empty or "<NLS_LANG>" (the

@@ -1,9 +1,11 @@
 // Error messages of the Oracle driver.
 #include "oradriver/OraErrors.h"
 
+#include "ociapi/TextConverter.h"
 #include "oradriver/OciLibrary.h"
 #include "rtl/Platform.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace ora {
@@ -23,32 +25,66 @@ fd::EFDException loadFailure(const std::string& path, const std::string& reason)
         "dlopen");
 }
 
-std::string readErrorRecord(const OciApi& api, void* handle, ub4 htype, sb4& code) {
-    code = 0;
+namespace {
+std::string decodeRecord(const std::string& raw, sb4 code, oci::TextConverter* converter) {
+    if (!converter)
+        return raw;
+    try {
+        return converter->decode(raw);
+    } catch (const oci::ConversionError& e) {
+        std::string text;
+        try {
+            text = converter->decode(std::string_view(raw).substr(0, e.offset()));
+        } catch (const oci::ConversionError&) {
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "ORA-%05d", int(code));
+        if (text.rfind(number, 0) != 0)
+            text = std::string(number) + ": " + text;
+        return text + " (以降のテキストは " + std::string(converter->characterSet().name) +
+               " として読めません)";
+    }
+}
+} // namespace
+
+ClientRecord readErrorRecord(const OciApi& api, void* handle, ub4 htype,
+                             oci::TextConverter* converter) {
+    ClientRecord record;
     if (!handle)
-        return {};
+        return record;
     OraText buffer[OCI_ERROR_MAXMSG_SIZE2] = {};
     // OCI_ERROR here means the text was cut to the buffer; what fits is kept.
-    const sword status = api.OCIErrorGet(handle, 1, nullptr, &code, buffer, sizeof buffer, htype);
-    if (status != OCI_SUCCESS && status != OCI_ERROR) {
-        code = 0;
-        return {};
+    const sword status =
+        api.OCIErrorGet(handle, 1, nullptr, &record.code, buffer, sizeof buffer, htype);
+    if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO && status != OCI_ERROR) {
+        record.code = 0;
+        return record;
     }
     buffer[sizeof buffer - 1] = 0;
-    std::string text(reinterpret_cast<const char*>(buffer));
-    while (!text.empty() && std::strchr(" \t\r\n", text.back()))
-        text.pop_back();
-    return text;
+    std::string raw(reinterpret_cast<const char*>(buffer));
+    while (!raw.empty() && std::strchr(" \t\r\n", raw.back()))
+        raw.pop_back();
+    record.text = decodeRecord(raw, record.code, converter);
+    return record;
 }
 
-sword check(const OciApi& api, sword status, void* handle, ub4 htype, const char* action) {
-    if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
+sword check(const OciApi& api, sword status, void* handle, ub4 htype, const char* action,
+            oci::TextConverter* converter, ClientRecord* warning) {
+    if (status == OCI_SUCCESS)
         return status;
+    if (status == OCI_SUCCESS_WITH_INFO) {
+        if (warning) {
+            ClientRecord record = readErrorRecord(api, handle, htype, converter);
+            if (record.code != 0 || !record.text.empty())
+                *warning = std::move(record);
+        }
+        return status;
+    }
     if (status == OCI_ERROR) {
-        sb4 code = 0;
-        std::string text = readErrorRecord(api, handle, htype, code);
-        if (code != 0)
-            throw fd::EOCINativeException(code, std::string(driverPrefix) + " " + text, action);
+        ClientRecord record = readErrorRecord(api, handle, htype, converter);
+        if (record.code != 0)
+            throw fd::EOCINativeException(record.code,
+                                          std::string(driverPrefix) + " " + record.text, action);
     }
     throw driverError(errClientCallFailed,
                       std::string(action) + " が失敗しました (OCI ステータス " +

@@ -5,6 +5,10 @@
 #include "dataaccess/FDErrors.h"
 #include "ociapi/OciDefs.h"
 
+namespace oci {
+class TextConverter;
+}
+
 #include <string>
 #include <string_view>
 
@@ -22,6 +26,14 @@ enum DriverError : int {
     errValueTooLarge = 318,
     errClientCallFailed = 319,
     errUnsupportedColumn = 320,
+    errTextConversion = 321,
+    errIncompleteValue = 322,
+};
+
+// One error or warning record of the client: its number and its text in UTF-8.
+struct ClientRecord {
+    sb4 code = 0;
+    std::string text;
 };
 
 // "[FireDAC][Phys][Ora]-<number>. <text>" as an EFDException.
@@ -31,14 +43,19 @@ fd::EFDException driverError(DriverError number, const std::string& text, std::s
 fd::EFDException loadFailure(const std::string& path, const std::string& reason);
 
 // Lets OCI_SUCCESS and OCI_SUCCESS_WITH_INFO pass (a warning does not fail)
-// and returns the status. Otherwise raises the client's first error record
-// from `handle` (an error handle, or an env handle with htype 1) as
-// EOCINativeException "[FireDAC][Phys][Ora] <client text>", or a driver
-// error when there is no record. `action` names the call and its purpose.
-sword check(const OciApi& api, sword status, void* handle, ub4 htype, const char* action);
+// and returns the status; a warning's record is read into `warning` when one
+// is given. Otherwise raises the client's first error record from `handle`
+// (an error handle, or an env handle with htype 1) as EOCINativeException
+// "[FireDAC][Phys][Ora] <client text>", or a driver error when there is no
+// record. `action` names the call and its purpose. Record texts are decoded
+// with `converter`, or taken as UTF-8 when it is null.
+sword check(const OciApi& api, sword status, void* handle, ub4 htype, const char* action,
+            oci::TextConverter* converter = nullptr, ClientRecord* warning = nullptr);
 
-// The first error record's text with trailing white space removed, and its
-// number in `code`; empty with code 0 when there is none.
-std::string readErrorRecord(const OciApi& api, void* handle, ub4 htype, sb4& code);
+// The first record's number and text, trailing white space removed; code 0
+// and no text when there is none. A text the converter refuses keeps its
+// number: what decodes is kept, headed "ORA-nnnnn: " when it lost that.
+ClientRecord readErrorRecord(const OciApi& api, void* handle, ub4 htype,
+                             oci::TextConverter* converter = nullptr);
 
 } // namespace ora

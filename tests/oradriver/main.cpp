@@ -1,6 +1,7 @@
 // Tests of the Oracle driver: reading the Database text, and loading the
 // client library once per process (the load tests run in order: failures
-// first, then the load that succeeds, then a path change it ignores).
+// first, then the load that succeeds, then a path change it ignores); then
+// the answers of a scripted client (AnswersTest.cpp).
 #include "dataaccess/FDErrors.h"
 #include "dataaccess/TFDConnection.h"
 #include "ociapi/OciDefs.h"
@@ -8,8 +9,10 @@
 #include "oradriver/OciLibrary.h"
 #include "oradriver/TFDPhysOracleDriverLink.h"
 #include "rtl/Platform.h"
+#include "tests/oradriver/AnswersTest.h"
 #include "tests/support/StandinFixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using testsupport::StandinFixture;
@@ -192,5 +195,12 @@ void OraDriverTest::load_path_changed_after_a_load_is_ignored() {
     QVERIFY(connection.connected());
 }
 
-QTEST_GUILESS_MAIN(OraDriverTest)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    OraDriverTest loading;
+    DriverAnswersTest answers;
+    const int failed = QTest::qExec(&loading, argc, argv);
+    return failed + QTest::qExec(&answers, argc, argv);
+}
+
 #include "main.moc"

@@ -1,0 +1,220 @@
+// Each case scripts one kind of answer, runs the program's statements through
+// the data-access components and checks what arrived and what was sent.
+#include "tests/oradriver/AnswersTest.h"
+
+#include "dataaccess/FDErrors.h"
+#include "dataaccess/PhysRegistry.h"
+#include "dataaccess/TFDConnection.h"
+#include "dataaccess/TFDQuery.h"
+#include "dataaccess/TField.h"
+#include "tests/oradriver/ScriptedClient.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTest>
+
+#include <cstring>
+
+using scripted::Call;
+using scripted::LobAnswer;
+
+namespace {
+const char* const insertSql =
+    " INSERT INTO  test_tbl ( ts_no  , tsblob ) \tVALUES ( :ts_no , :tsblob )";
+const char* const selectSql = "SELECT * FROM test_tbl WHERE ts_no = :ts_no";
+
+void store(fd::TFDConnection& connection, int key, const QByteArray& content) {
+    fd::TFDQuery query(connection);
+    query.setSqlText(insertSql);
+    query.paramByName("ts_no").setAsInteger(key);
+    rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(content.size()));
+    std::memcpy(bytes.data(), content.constData(), bytes.size());
+    query.paramByName("tsblob").setBlob(std::move(bytes));
+    query.execSQL();
+}
+
+QByteArray fetch(fd::TFDConnection& connection, int key) {
+    fd::TFDQuery query(connection);
+    query.setSqlText(selectSql);
+    query.paramByName("ts_no").setAsInteger(key);
+    query.open();
+    if (query.eof())
+        return "(no row)";
+    const rtl::Bytes& bytes = query.fieldByName("tsblob").asBytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+void run(fd::TFDConnection& connection, const std::string& sql) {
+    fd::TFDQuery query(connection);
+    query.setSqlText(sql);
+    query.execSQL();
+}
+} // namespace
+
+std::unique_ptr<fd::TFDConnection> DriverAnswersTest::open(const std::string& characterSet) {
+    auto connection = std::make_unique<fd::TFDConnection>();
+    connection->params().setValue("DriverID", "OraScripted");
+    connection->params().setValue("Database", testsupport::StandinFixture::service);
+    connection->params().setValue("User_Name", testsupport::StandinFixture::user);
+    connection->params().setValue("Password", testsupport::StandinFixture::password);
+    connection->params().setValue("CharacterSet", characterSet);
+    connection->open();
+    return connection;
+}
+
+void DriverAnswersTest::initTestCase() {
+    if (testsupport::StandinFixture::libraryPath().empty())
+        QSKIP("SELVANE_STANDIN_LIB is not set");
+    fd::registerDriver("OraScripted", &scripted::Driver::instance());
+    auto connection = open();
+    run(*connection, "CREATE TABLE TEST_TBL (TS_NO      INTEGER  not null,TS_NAME    VARCHAR2(60) "
+                     ",TS_QTY     NUMBER(14,2) Default 0  ,TSBLOB     BLOB ,primary key(TS_NO))");
+}
+
+void DriverAnswersTest::init() {
+    scripted::reset();
+    run(*open(), "DELETE FROM test_tbl");
+    scripted::reset();
+}
+
+void DriverAnswersTest::blob_is_read_whole_however_the_client_answers_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("reads"); // -1: not checked
+    QTest::newRow("one piece") << int(LobAnswer::Whole) << 0 << 70000 << 1;
+    QTest::newRow("pieces of 4 KiB") << int(LobAnswer::InPieces) << 4096 << 70000 << 18;
+    QTest::newRow("one-byte pieces") << int(LobAnswer::InPieces) << 1 << 300 << 300;
+    QTest::newRow("a piece larger than the value") << int(LobAnswer::InPieces) << 4096 << 10 << 1;
+    QTest::newRow("each answer half of what was asked")
+        << int(LobAnswer::Short) << 0 << 70000 << -1;
+    QTest::newRow("short answer of a one-byte value") << int(LobAnswer::Short) << 0 << 1 << 1;
+}
+
+void DriverAnswersTest::blob_is_read_whole_however_the_client_answers() {
+    QFETCH(int, answer);
+    QFETCH(int, pieceSize);
+    QFETCH(int, size);
+    QFETCH(int, reads);
+    auto connection = open();
+    const QByteArray content = testsupport::bytePattern(size);
+    store(*connection, 1, content);
+    scripted::script().lobAnswer = LobAnswer(answer);
+    scripted::script().pieceSize = oraub8(pieceSize);
+    QCOMPARE(fetch(*connection, 1), content);
+    if (reads >= 0)
+        QCOMPARE(int(scripted::script().lobReads), reads);
+    else
+        QVERIFY(scripted::script().lobReads > 2);
+}
+
+void DriverAnswersTest::a_read_that_stops_short_is_an_error_naming_the_shortfall() {
+    auto connection = open();
+    store(*connection, 1, testsupport::bytePattern(10000));
+    scripted::script().lobAnswer = LobAnswer::NoProgress;
+    scripted::script().pieceSize = 4096;
+    fd::TFDQuery query(*connection);
+    query.setSqlText(selectSql);
+    query.paramByName("ts_no").setAsInteger(1);
+    try {
+        query.open();
+        QFAIL("a part of the BLOB was taken for the whole");
+    } catch (const fd::EFDException& e) {
+        QCOMPARE(e.errorCode(), 322);
+        QVERIFY2(e.message().find("10000 バイト中 4096 バイト") != std::string::npos,
+                 e.message().c_str());
+    }
+    QVERIFY(!query.active());
+    // The session still serves a read answered in one piece.
+    scripted::script().lobAnswer = LobAnswer::Whole;
+    QCOMPARE(fetch(*connection, 1), testsupport::bytePattern(10000));
+}
+
+void DriverAnswersTest::every_call_may_answer_with_a_warning() {
+    scripted::script().warnEverywhere = true;
+    auto connection = open();
+    const QByteArray content = testsupport::bytePattern(70000);
+    store(*connection, 1, content);
+    QCOMPARE(fetch(*connection, 1), content);
+    scripted::script().pieceSize = 1000;
+    scripted::script().lobAnswer = LobAnswer::InPieces;
+    QCOMPARE(fetch(*connection, 1), content);
+
+    const ora::ClientRecord& warning = scripted::Driver::instance().last->warning();
+    QCOMPARE(warning.code, 28002);
+    QCOMPARE(warning.text, std::string("ORA-28002: the password will expire within 7 days"));
+    for (const Call call :
+         {Call::OCIEnvNlsCreate, Call::OCIHandleAlloc, Call::OCIAttrGet, Call::OCIAttrSet,
+          Call::OCIServerAttach, Call::OCISessionBegin, Call::OCIStmtPrepare2, Call::OCIBindByName,
+          Call::OCIStmtExecute, Call::OCIParamGet, Call::OCIDescriptorAlloc, Call::OCIDefineByPos,
+          Call::OCIStmtFetch2, Call::OCILobGetLength2, Call::OCILobRead2})
+        QVERIFY2(scripted::script().warned.count(call), QByteArray::number(int(call)));
+    // A warning never hides an error that follows it.
+    try {
+        store(*connection, 1, content);
+        QFAIL("stored twice");
+    } catch (const fd::EOCINativeException& e) {
+        QCOMPARE(e.errorCode(), 1);
+    }
+}
+
+void DriverAnswersTest::a_query_never_commits_and_a_change_always_does() {
+    auto connection = open();
+    scripted::script().executeModes.clear();
+    store(*connection, 1, "x");
+    fetch(*connection, 1);
+    run(*connection, "DELETE FROM test_tbl WHERE ts_no = 2");
+    const std::vector<ub4> expected{OCI_COMMIT_ON_SUCCESS, OCI_DEFAULT, OCI_COMMIT_ON_SUCCESS};
+    QCOMPARE(scripted::script().executeModes, expected);
+}
+
+void DriverAnswersTest::text_crosses_in_the_client_character_set() {
+    auto connection = open("ja16sjis");
+    // 登録しました in UTF-8 and in Shift-JIS.
+    const std::string utf8 =
+        "\xe7\x99\xbb\xe9\x8c\xb2\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f";
+    const std::string sjis = "\x93\x6f\x98\x5e\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+    run(*connection, "INSERT INTO test_tbl (ts_no, ts_name) VALUES (3, '" + utf8 + "')");
+    QVERIFY(scripted::script().texts.back().find("'" + sjis + "'") != std::string::npos);
+
+    fd::TFDQuery query(*connection);
+    query.setSqlText("SELECT ts_name AS \"" + utf8 + "\" FROM test_tbl WHERE ts_no = 3");
+    query.open();
+    QCOMPARE(query.fieldByName(utf8).asString(), utf8);
+    query.close();
+
+    // 列 as an unknown column: the server's error text comes back in Shift-JIS.
+    try {
+        run(*connection, "UPDATE test_tbl SET \xe5\x88\x97 = 1");
+        QFAIL("an unknown column was accepted");
+    } catch (const fd::EOCINativeException& e) {
+        QCOMPARE(e.errorCode(), 904);
+        QVERIFY2(e.message().find("\xe5\x88\x97") != std::string::npos, e.message().c_str());
+    }
+}
+
+void DriverAnswersTest::text_the_client_set_cannot_hold_is_refused_before_sending() {
+    auto connection = open("US7ASCII");
+    const std::size_t sent = scripted::script().texts.size();
+    try {
+        run(*connection, "DELETE FROM test_tbl WHERE ts_name = '\xe7\x99\xbb'");
+        QFAIL("the text was sent");
+    } catch (const fd::EFDException& e) {
+        QCOMPARE(e.errorCode(), 321);
+        QVERIFY2(e.message().find("US7ASCII") != std::string::npos, e.message().c_str());
+    }
+    QCOMPARE(scripted::script().texts.size(), sent);
+}
+
+void DriverAnswersTest::an_unreadable_error_text_keeps_its_number() {
+    auto connection = open("JA16SJIS");
+    scripted::script().garbleErrorTexts = true;
+    try {
+        run(*connection, "DROP TABLE NO_SUCH_TABLE");
+        QFAIL("dropped a missing table");
+    } catch (const fd::EOCINativeException& e) {
+        QCOMPARE(e.errorCode(), 942);
+        const std::string head = "[FireDAC][Phys][Ora] ORA-00942";
+        QVERIFY2(e.message().rfind(head, 0) == 0, e.message().c_str());
+        QVERIFY2(e.message().find("JA16SJIS") != std::string::npos, e.message().c_str());
+    }
+}
