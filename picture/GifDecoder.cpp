@@ -3,6 +3,7 @@
 // a time into a small index buffer and mapped straight into the QImage, which
 // holds only the frame's part of the screen: the rest is painted when drawn.
 #include "picture/Decoders.h"
+#include "picture/PixelBuffer.h"
 
 #include "rtl/Exception.h"
 
@@ -139,7 +140,7 @@ TPicture decodeGif(Content content) {
                            .intersected(QRect(QPoint(), screen));
     QImage image;
     if (!part.isEmpty()) {
-        image = QImage(part.size(), QImage::Format_RGB32);
+        image = newPixelBuffer(part.width(), part.height(), QImage::Format_RGB32);
         if (image.isNull())
             throw rtl::EInvalidGraphic("Out of memory");
     }

@@ -3,6 +3,7 @@
 // coefficient buffers of multi-scan files along with the pixels. libjpeg reports errors by longjmp,
 // so each setjmp sits in a tiny function holding no C++ object with a destructor.
 #include "picture/Decoders.h"
+#include "picture/PixelBuffer.h"
 
 #include "picture/LoadPicture.h"
 
@@ -154,8 +155,8 @@ QImage decodeJpeg(Content content) {
         throw rtl::EInvalidGraphic(tooLarge);
     // Whatever else libjpeg would take beyond that fails in libjpeg itself.
     jpeg.cinfo()->mem->max_memory_to_use = long(maxDecodeBytes - pixelBytes);
-    QImage image(int(jpeg.cinfo()->image_width), int(jpeg.cinfo()->image_height),
-                 QImage::Format_RGB32);
+    QImage image = newPixelBuffer(int(jpeg.cinfo()->image_width), int(jpeg.cinfo()->image_height),
+                                  QImage::Format_RGB32);
     if (image.isNull())
         throw rtl::EInvalidGraphic("Out of memory");
     if (!readJpegRows(jpeg.cinfo(), jpeg.errors(), image.bits(), image.bytesPerLine()))

@@ -2,6 +2,7 @@
 // errors by longjmp, so each setjmp sits in a tiny function that holds no C++
 // object with a destructor; the owner of the libpng structs lives outside it.
 #include "picture/Decoders.h"
+#include "picture/PixelBuffer.h"
 
 #include "rtl/Exception.h"
 
@@ -115,8 +116,8 @@ QImage decodePng(Content content) {
     if (!readPngHeader(reader.png(), reader.info(), &source, &header))
         throw rtl::EInvalidGraphic(source.message);
     checkSize(header.width, header.height, "PNG image is too large");
-    QImage image(int(header.width), int(header.height),
-                 header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = newPixelBuffer(int(header.width), int(header.height),
+                                  header.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         throw rtl::EInvalidGraphic("Out of memory");
     if (!readPngRows(reader.png(), image.bits(), image.bytesPerLine(), header.height,

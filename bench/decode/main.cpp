@@ -90,20 +90,19 @@ double mb(double bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int width = 6000, height = 4000, gifWidth = 640, gifHeight = 480;
+    const int width = 6000, height = 4000;
     std::vector<Case> cases;
     {
         std::printf("generating %dx%d photo-like picture...\n", width, height);
         const Bytes photo = bench::photoRgb(width, height);
         cases.push_back({"JPEG q90 6000x4000", bench::encodeJpeg(photo, width, height, 90),
-                         bench::plainJpeg, 1.1});
+                         bench::plainJpeg, 1.0});
         cases.push_back(
-            {"PNG 6000x4000", bench::encodePng(photo, width, height), bench::plainPng, 1.1});
+            {"PNG 6000x4000", bench::encodePng(photo, width, height), bench::plainPng, 1.0});
         cases.push_back(
-            {"BMP 6000x4000", bench::encodeBmp(photo, width, height), bench::plainBmp, 1.5});
-        const Bytes small = bench::photoRgb(gifWidth, gifHeight);
+            {"BMP 6000x4000", bench::encodeBmp(photo, width, height), bench::plainBmp, 1.2});
         cases.push_back(
-            {"GIF 640x480", bench::encodeGif(small, gifWidth, gifHeight), bench::plainGif, 1.5});
+            {"GIF 6000x4000", bench::encodeGif(photo, width, height), bench::plainGif, 1.2});
     }
 
     std::printf("\n%-20s %8s | %9s %9s %6s %6s | %9s %9s %9s %4s\n", "case", "file MB", "ours ms",
