@@ -2,11 +2,14 @@
 // with whatever they reach, so the headers are checked here first: the size
 // before any allocation, and that uncompressed pixel rows are all present.
 #include "picture/Decoders.h"
+#include "picture/PixelBuffer.h"
 
 #include "picture/ByteReader.h"
 #include "rtl/Exception.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 namespace picture::detail {
 
@@ -19,19 +22,28 @@ using bytes::u32;
 constexpr const char* badBitmap = "ビットマップ画像が無効です";
 constexpr const char* badIcon = "アイコン画像が無効です";
 
-// Qt reads from the caller's bytes without copying them.
-QImage readWithQt(Content content, const char* format) {
-    QImage image;
-    image.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(content.data()),
-                                               qsizetype(content.size())),
-                       format);
+// Qt reads from the caller's bytes without copying them. Qt's reader decodes
+// into `image` when its size and format are what the file needs, and
+// replaces it otherwise.
+QImage readWithQt(Content content, const char* format, QImage image = QImage()) {
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(content.data()),
+                                           qsizetype(content.size())));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (!reader.read(&image))
+        return QImage();
     return image;
 }
 
 // File header (14 bytes) then an information header of 12 (OS/2 core) or at
 // least 40 bytes. Compression 0 (none) and 3/6 (bit fields) store rows whose
 // total size is known, so a file cut short is refused here.
-void checkBitmapHeader(Content c) {
+struct BitmapHeader {
+    long long width, height;
+    unsigned bitCount;
+};
+BitmapHeader checkBitmapHeader(Content c) {
     if (c.size() < 14 + 4)
         throw rtl::EInvalidGraphic(badBitmap);
     const std::uint32_t infoSize = u32(c, 14);
@@ -60,6 +72,7 @@ void checkBitmapHeader(Content c) {
         if (offset + stride * height > static_cast<long long>(c.size()))
             throw rtl::EInvalidGraphic(badBitmap);
     }
+    return {width, height, bitCount};
 }
 
 // Icon directory: reserved 0, type, count, then 16 bytes per entry whose
@@ -79,8 +92,13 @@ void checkIconHeader(Content c) {
 } // namespace
 
 QImage decodeBitmap(Content content) {
-    checkBitmapHeader(content);
-    QImage image = readWithQt(content, "BMP");
+    const BitmapHeader header = checkBitmapHeader(content);
+    // True-colour rows land in a buffer of our own (huge pages when large).
+    QImage image =
+        readWithQt(content, "BMP",
+                   header.bitCount == 24
+                       ? newPixelBuffer(int(header.width), int(header.height), QImage::Format_RGB32)
+                       : QImage());
     if (image.isNull())
         throw rtl::EInvalidGraphic(badBitmap);
     // Bitmaps are drawn opaque even when their fourth byte holds alpha.

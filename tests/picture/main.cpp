@@ -231,6 +231,12 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
         << gif({.height = 8, .interlaced = true, .stripes = true}) << Kind::Gif << QSize(4, 8)
         << QPoint(0, 1) << gifPaletteColour(0) << 0;
 
+    // 8 MiB of pixels and more are decoded into a mapping of their own.
+    const QImage large = filled(2048, 1024, QImage::Format_RGB32, orange);
+    QTest::newRow("large png") << encodeWithQt(large, "PNG") << Kind::Png << QSize(2048, 1024)
+                               << QPoint(2047, 1023) << orange << 0;
+    QTest::newRow("large bitmap") << encodeWithQt(large, "BMP") << Kind::Bitmap << QSize(2048, 1024)
+                                  << QPoint(2047, 0) << orange << 0;
     QTest::newRow("bitmap") << encodeWithQt(gradient(), "BMP") << Kind::Bitmap << QSize(9, 9)
                             << QPoint(7, 2) << gradient().pixel(7, 2) << 0;
     QImage icon = filled(16, 16, QImage::Format_ARGB32, qRgb(0, 128, 0));
