@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 namespace picture::detail {
@@ -19,8 +20,11 @@ QImage decodeJpeg(Content content);   // Format_RGB32
 TPicture decodeGif(Content content);  // first frame on its screen, opaque
 QImage decodeBitmap(Content content); // opaque
 QImage decodeIcon(Content content);   // ARGB32 when the icon has transparency
-QImage decodeEmf(Content content);    // ARGB32 premultiplied, transparent ground
 QImage decodeWmf(Content content);    // ARGB32 premultiplied, transparent ground
+
+// Checks every record of an enhanced metafile and keeps them, to be played
+// when drawn; raises EInvalidGraphic "メタファイルが無効です" on damage.
+std::shared_ptr<const Metafile> loadEmf(Content content);
 
 // Raises EInvalidGraphic `message` unless 0 < width, 0 < height and their
 // product is at most maxPixels.

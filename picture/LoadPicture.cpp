@@ -34,7 +34,7 @@ TPicture loadPicture(std::span<const std::byte> field) {
     case Kind::Icon:
         return TPicture(kind, detail::decodeIcon(content));
     case Kind::Emf:
-        return TPicture(kind, detail::decodeEmf(content));
+        return TPicture(kind, detail::loadEmf(content));
     case Kind::Wmf:
         return TPicture(kind, detail::decodeWmf(content));
     }

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include "rtl/Exception.h"
+#include "picture/MetafileReader.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,13 +17,6 @@
 #include <vector>
 
 namespace picture::detail {
-
-// The message of a damaged metafile of either kind.
-inline constexpr const char* badMetafile = "メタファイルが無効です";
-
-[[noreturn]] inline void failMetafile() {
-    throw rtl::EInvalidGraphic(badMetafile);
-}
 
 class MetafileCanvas {
 public:

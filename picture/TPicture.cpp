@@ -1,5 +1,5 @@
 // Painting and rendering of a picture, with its background canvas when the
-// stored pixels cover only part of it.
+// stored pixels cover only part of it, or played from its metafile records.
 #include "picture/TPicture.h"
 
 #include <QPainter>
@@ -32,6 +32,20 @@ QRect mapPart(QPoint offset, QSize part, QSize canvas, const QRect& target) {
 void TPicture::paint(QPainter& painter, const QRect& target) const {
     if (isEmpty() || target.isEmpty())
         return;
+    if (metafile_) {
+        // Only what can show: the clip, or the device, in the painter's units.
+        QRect visible = target;
+        if (painter.hasClipping())
+            visible &= painter.clipBoundingRect().toAlignedRect();
+        if (const QPaintDevice* device = painter.device())
+            visible &= painter.transform()
+                           .inverted()
+                           .mapRect(QRectF(0, 0, device->width(), device->height()))
+                           .toAlignedRect();
+        const QRect part = visible.translated(-target.topLeft());
+        painter.drawImage(visible.topLeft(), metafile_->render(target.size(), part));
+        return;
+    }
     if (!canvas_) {
         if (target.size() == size_)
             painter.drawImage(target.topLeft(), pixels_);
@@ -52,6 +66,8 @@ void TPicture::paint(QPainter& painter, const QRect& target) const {
 QImage TPicture::render(QSize size) const {
     if (isEmpty() || size.isEmpty())
         return QImage();
+    if (metafile_)
+        return metafile_->render(size, QRect(QPoint(0, 0), size));
     if (!canvas_)
         return size == size_
                    ? pixels_
@@ -73,6 +89,13 @@ QImage TPicture::render(QSize size) const {
         painter.drawImage(part.topLeft(), pixels_.scaled(part.size(), Qt::IgnoreAspectRatio,
                                                          Qt::SmoothTransformation));
     return out;
+}
+
+QImage TPicture::renderPart(QSize drawn, const QRect& visible) const {
+    if (metafile_)
+        return metafile_->render(drawn, visible);
+    const QImage whole = render(drawn);
+    return whole.isNull() || visible.isEmpty() ? QImage() : whole.copy(visible);
 }
 
 } // namespace picture

@@ -1,16 +1,21 @@
-// The picture value a viewer holds: decoded pixels remembered with the kind
-// they were decoded from. Copies are independent pictures of the same kind
-// (the pixels are shared until either side writes, then detached). A picture
-// may cover only part of a larger canvas (a GIF frame on its logical screen):
-// the rest is one background colour, painted when drawn, never stored.
+// The picture value a viewer holds: decoded pixels, or a metafile's records,
+// remembered with the kind they came from. Copies are independent pictures
+// of the same kind (pixels are shared until either side writes, then
+// detached; a metafile never changes, so copies share its records). A
+// picture may cover only part of a larger canvas (a GIF frame on its logical
+// screen): the rest is one background colour, painted when drawn, never
+// stored.
 #pragma once
 
 #include "picture/Kind.h"
+#include "picture/Metafile.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRgb>
 #include <QSize>
+
+#include <memory>
 
 class QPainter;
 class QRect;
@@ -30,6 +35,9 @@ public:
     // `offset`; `pixels` may be null (nothing over the background) and must
     // lie within the canvas.
     TPicture(Kind kind, QSize canvas, QRgb background, QImage pixels, QPoint offset);
+    // A metafile picture of `kind`, played from its records when drawn.
+    TPicture(Kind kind, std::shared_ptr<const Metafile> metafile)
+        : kind_(kind), size_(metafile->size()), metafile_(std::move(metafile)) {}
 
     Kind kind() const noexcept { return kind_; }
     // True for no picture and for a picture of no pixels.
@@ -40,20 +48,28 @@ public:
     int height() const noexcept { return size_.height(); }
     // Whether painting blends with what lies below (PNG alpha, icons and
     // metafiles); bitmaps, JPEG and GIF are always opaque.
-    bool hasAlpha() const noexcept { return pixels_.hasAlphaChannel(); }
+    bool hasAlpha() const noexcept { return metafile_ || pixels_.hasAlphaChannel(); }
     // The stored pixels: the whole picture, or on a canvas only the part
-    // drawn over the background, placed at pixelsOffset().
+    // drawn over the background, placed at pixelsOffset(); null for metafiles.
     const QImage& image() const noexcept { return pixels_; }
     QPoint pixelsOffset() const noexcept { return offset_; }
     bool hasCanvas() const noexcept { return canvas_; }
+    // The records of a metafile picture; null for the other kinds.
+    const Metafile* metafile() const noexcept { return metafile_.get(); }
 
     // Draws the picture stretched to `target` (at natural size when the
-    // sizes are equal), within the painter's clip. No-op when empty.
+    // sizes are equal), within the painter's clip; a metafile is played at
+    // that size, only where the clip lets it show. No-op when empty.
     void paint(QPainter& painter, const QRect& target) const;
-    // The picture as one image of `size`, smoothly scaled; a null image when
-    // the picture or `size` is empty. At natural size without a canvas this
-    // is image() itself, shared.
+    // The picture as one image of `size`, smoothly scaled (metafiles played
+    // at that size); a null image when the picture or `size` is empty. At
+    // natural size without a canvas this is image() itself, shared.
     QImage render(QSize size) const;
+    QImage rendered() const { return render(size_); }
+    // Only the part `visible` of the picture drawn at `drawn` size, both in
+    // the drawn picture's pixels: what a viewer shows of a picture larger
+    // than itself, costing only that part for a metafile.
+    QImage renderPart(QSize drawn, const QRect& visible) const;
 
 private:
     Kind kind_ = Kind::None;
@@ -62,6 +78,7 @@ private:
     QPoint offset_;
     QRgb background_ = 0;
     bool canvas_ = false;
+    std::shared_ptr<const Metafile> metafile_;
 };
 
 } // namespace picture

@@ -86,6 +86,15 @@ void TImage::resizeEvent(QResizeEvent* event) {
 
 void TImage::refreshScaled() {
     const QRect target = pictureRect();
+    if (picture_.metafile()) {
+        // Played at the drawn size, and only the part the viewer shows.
+        const QRect visible = target & rect();
+        if (scaled_.isNull() || target.size() != renderedSize_ || visible != renderedPart_)
+            scaled_ = picture_.renderPart(target.size(), visible);
+        renderedSize_ = target.size();
+        renderedPart_ = visible;
+        return;
+    }
     if (target.isEmpty() || target.size() == picture_.size()) {
         scaled_ = QImage();
         return;
@@ -98,7 +107,9 @@ void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isEmpty())
         return;
     QPainter painter(this);
-    if (scaled_.isNull())
+    if (picture_.metafile())
+        painter.drawImage(renderedPart_.topLeft(), scaled_);
+    else if (scaled_.isNull())
         picture_.paint(painter, QRect(QPoint(0, 0), picture_.size()));
     else
         painter.drawImage(QPoint(0, 0), scaled_);

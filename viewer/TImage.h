@@ -1,6 +1,7 @@
 // The picture viewer: holds at most one picture and paints it from its
 // top-left corner by drawRect, over whatever lies below (it fills no
-// background). It can dock to fill its parent and shrink pictures to fit.
+// background). It can dock to fill its parent and shrink pictures to fit;
+// metafiles are played at the drawn size rather than scaled as pixels.
 #pragma once
 
 #include "picture/TPicture.h"
@@ -48,11 +49,14 @@ protected:
 private:
     void followParent();
     // Rebuilds the shrunk copy when the drawn size differs from the natural
-    // one, so painting never scales.
+    // one, so painting never scales; a metafile is played into the part of
+    // its drawn rectangle that the viewer shows, whatever its size.
     void refreshScaled();
 
     ::picture::TPicture picture_;
     QImage scaled_;
+    QSize renderedSize_; // metafiles: the drawn size scaled_ was played at
+    QRect renderedPart_; // and the part of it scaled_ holds
     QWidget* watchedParent_ = nullptr;
     bool docked_ = false;
     bool proportional_ = false;

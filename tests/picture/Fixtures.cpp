@@ -1,6 +1,8 @@
 // Builders of the test pictures; see Fixtures.h.
 #include "Fixtures.h"
 
+#include "EmfBuilder.h"
+
 #include <QBuffer>
 #include <QtEndian>
 
@@ -149,52 +151,17 @@ void put16(QByteArray& b, quint16 v) {
     qToLittleEndian(v, raw);
     b.append(raw, 2);
 }
-void patch32(QByteArray& b, qsizetype at, quint32 v) {
-    qToLittleEndian(v, b.data() + at);
-}
 
 } // namespace
 
 QByteArray emfWithRedLeftHalf() {
-    QByteArray b;
-    // Header record: 108 bytes, no description or palette.
-    put32(b, 1);
-    put32(b, 108);
-    for (quint32 v : {0u, 0u, 199u, 99u}) // bounds, device units
-        put32(b, v);
-    for (quint32 v : {0u, 0u, 2000u, 1000u}) // frame, 0.01 mm
-        put32(b, v);
-    put32(b, 0x464D4520); // " EMF"
-    put32(b, 0x10000);
-    put32(b, 0); // total bytes, patched below
-    put32(b, 5); // records
-    put16(b, 2); // handles
-    put16(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    for (quint32 v : {1000u, 1000u, 100u, 100u}) // device pixels, then millimetres
-        put32(b, v);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    while (b.size() < 108)
-        b.append('\0');
-    // CREATEBRUSHINDIRECT #1 solid red; SELECTOBJECT 1; SELECTOBJECT NULL_PEN.
-    for (quint32 v : {39u, 24u, 1u, 0u, 0x0000FFu, 0u})
-        put32(b, v);
-    for (quint32 v : {37u, 12u, 1u})
-        put32(b, v);
-    for (quint32 v : {37u, 12u, 0x80000008u})
-        put32(b, v);
-    // RECTANGLE over the left half of the 200 x 100 device frame.
-    for (quint32 v : {43u, 24u, 0u, 0u, 100u, 100u})
-        put32(b, v);
-    // EOF: no palette entries.
-    for (quint32 v : {14u, 20u, 0u, 16u, 20u})
-        put32(b, v);
-    patch32(b, 48, quint32(b.size()));
-    return b;
+    using namespace emr;
+    return EmfBuilder()
+        .record(CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+        .record(SelectObject, {1})
+        .record(SelectObject, {nullPen})
+        .record(Rectangle, {0, 0, 100, 100}) // the left half of the 200 x 100 device frame
+        .bytes();
 }
 
 QByteArray wmfWithGreenTopHalf() {

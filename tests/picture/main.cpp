@@ -2,6 +2,7 @@
 // damaged or unknown content.
 #include "Fixtures.h"
 #include "HostileFiles.h"
+#include "MetafileTest.h"
 
 #include "picture/Detect.h"
 #include "picture/LoadPicture.h"
@@ -70,6 +71,8 @@ QImage gradient() {
 // The pixel at `at` as painted; a picture on a canvas is painted through a
 // one-pixel window, so a huge canvas costs nothing.
 QRgb pixelAt(const picture::TPicture& picture, QPoint at) {
+    if (picture.metafile())
+        return picture.rendered().pixel(at);
     if (!picture.hasCanvas())
         return picture.image().pixel(at);
     QImage pixel(1, 1, QImage::Format_RGB32);
@@ -385,5 +388,13 @@ void PictureTest::damaged_copies_decode_or_raise_invalid_graphic() {
     }
 }
 
-QTEST_GUILESS_MAIN(PictureTest)
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv); // metafile text needs fonts
+    PictureTest pictures;
+    MetafileTest metafiles;
+    int failed = QTest::qExec(&pictures, argc, argv);
+    failed += QTest::qExec(&metafiles, argc, argv);
+    return failed;
+}
+
 #include "main.moc"

@@ -1,6 +1,7 @@
 // The painting rule and the picture viewer widget: docking, proportional
 // re-layout, painting only inside the drawn rectangle, and pictures that stay
 // put when a load fails.
+#include "EmfBuilder.h"
 #include "picture/LoadPicture.h"
 #include "rtl/Exception.h"
 #include "viewer/DrawRect.h"
@@ -48,6 +49,7 @@ private slots:
     void frame_on_larger_canvas_paints_background_around_it();
     void failed_load_keeps_previous_picture();
     void copied_picture_is_independent_of_the_source_viewer();
+    void metafile_is_played_at_the_drawn_size();
 };
 
 void ViewerTest::drawRect_follows_the_painting_rule_data() {
@@ -204,6 +206,33 @@ void ViewerTest::copied_picture_is_independent_of_the_source_viewer() {
     first.clearPicture();
     QCOMPARE(first.picture().kind(), picture::Kind::None);
     QCOMPARE(second.picture().image().pixel(7, 7), qRgb(9, 9, 9));
+}
+
+// Natural size clipped to the viewer, then shrunk into the docked viewer: the
+// picture is played at each size, so a 3 m frame shows its corner at once.
+void ViewerTest::metafile_is_played_at_the_drawn_size() {
+    using namespace fixtures;
+    EmfBuilder b(QRect(0, 0, 300000, 150000), {1000, 1000}, {100, 100});
+    b.record(emr::CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+        .record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {emr::nullPen})
+        .record(emr::Rectangle, {0, 0, 15000, 15000}); // the left half
+    const QByteArray bytes = b.bytes();
+    const auto picture = picture::loadPicture(reinterpret_cast<const std::byte*>(bytes.data()),
+                                              std::size_t(bytes.size()));
+    auto parent = panel({271, 158}, panelColour);
+    auto* image = new TImage(parent.get());
+    image->setGeometry(72, 40, 105, 105);
+    image->setPicture(picture);
+    parent->show();
+    QCOMPARE(image->pictureRect().size(), QSize(11339, 5669));
+    QCOMPARE(parent->grab().toImage().pixel(72 + 104, 40 + 104), qRgb(255, 0, 0));
+    image->setDocked(true);
+    image->setProportional(true);
+    QCOMPARE(image->pictureRect(), QRect(0, 0, 269, 134));
+    const QImage shot = parent->grab().toImage();
+    QCOMPARE(shot.pixel(1 + 100, 1 + 100), qRgb(255, 0, 0));
+    QCOMPARE(shot.pixel(1 + 200, 1 + 100), panelColour); // the transparent right half
 }
 
 QTEST_MAIN(ViewerTest)

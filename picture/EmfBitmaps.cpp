@@ -1,0 +1,8 @@
+// Enhanced-metafile records of this subject are skipped until their handlers land.
+#include "picture/EmfRecords.h"
+
+namespace picture::detail::emf {
+
+void addBitmapHandlers(HandlerTable&) {}
+
+} // namespace picture::detail::emf

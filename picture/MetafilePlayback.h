@@ -1,0 +1,71 @@
+// What both players' record handlers act on: the device context, the painter
+// and the path bracket. Shapes arrive in logical units; between BeginPath
+// and EndPath they are recorded instead of drawn, as the formats define.
+#pragma once
+
+#include "picture/MetafileContext.h"
+#include "picture/MetafileMapping.h"
+#include "picture/MetafilePainter.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <vector>
+
+namespace picture::detail {
+
+enum class ArcKind { Arc, ArcTo, Chord, Pie };
+
+class Playback {
+public:
+    // `handles`: the header's count of object slots; `pixelsPerMm`: the
+    // resolution of the reference device, for the metric map modes.
+    Playback(MetafilePainter& target, std::size_t handles, QSizeF pixelsPerMm)
+        : painter(target), dc(handles), pixelsPerMm_(pixelsPerMm) {}
+
+    MetafilePainter& painter;
+    DeviceContext dc;
+
+    // Logical to device units now: the world transform, then the mapping.
+    QTransform toDevice() const {
+        return dc.state.world * logicalToDevice(dc.state.mapping, pixelsPerMm_);
+    }
+
+    // Draws (or records) `shape` with the pen, the brush, or both.
+    void shape(const QPainterPath& shape, bool stroke, bool fill);
+    void lineTo(QPointF point);
+    void polyline(const QPolygonF& points);
+    // Lines from the current position, which ends at the last point.
+    void polylineTo(const QPolygonF& points);
+    void polygon(const QPolygonF& points);
+    void polyPolygon(const std::vector<QPolygonF>& polygons);
+    // Cubic Béziers: the first point starts the curve, unless `fromCurrent`.
+    void bezier(const QPolygonF& points, bool fromCurrent);
+    void rectangle(const QRectF& box);
+    void roundRectangle(const QRectF& box, QSizeF corner);
+    void ellipse(const QRectF& box);
+    // Arcs of the ellipse in `box` from the radial through `start` to the
+    // one through `end`, in the state's arc direction.
+    void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+
+    void beginPath();
+    void endPath() noexcept { recording_ = false; }
+    void abortPath();
+    void closeFigure();
+    void strokePath();
+    void fillPath();
+    void strokeAndFillPath();
+    // Takes the recorded path in device units (for clipping), emptying it.
+    QPainterPath takePathInDevice();
+
+private:
+    // Continues the recorded figure at the current position.
+    void continueFigure();
+    QPainterPath takePath();
+
+    QSizeF pixelsPerMm_;
+    QPainterPath path_;
+    bool recording_ = false;
+};
+
+} // namespace picture::detail

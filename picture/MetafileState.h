@@ -1,0 +1,101 @@
+// The device context of a metafile as plain data, shared by both players:
+// the graphics objects as the file describes them, the mapping, and the
+// state that SaveDC keeps. Values stay in the file's own terms (styles, flags,
+// colour references); only the painter turns them into Qt's.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+namespace picture::detail {
+
+// A colour reference: 0x00BBGGRR.
+inline QRgb fromColorRef(std::uint32_t ref) noexcept {
+    return qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+}
+
+struct LogPen {
+    std::uint32_t style = 0; // line style, end cap, join and type bits
+    double width = 0;        // logical units; 0 is one device pixel
+    QRgb colour = qRgb(0, 0, 0);
+};
+
+struct LogBrush {
+    enum Style : std::uint32_t { Solid = 0, Null = 1, Hatched = 2, Pattern = 3, DibPattern = 5 };
+    std::uint32_t style = Solid;
+    QRgb colour = qRgb(255, 255, 255);
+    std::uint32_t hatch = 0;
+    QImage pattern; // Pattern and DibPattern brushes
+};
+
+struct LogFont {
+    std::int32_t height = 0; // < 0: character height, > 0: cell height, 0: default
+    std::int32_t width = 0;
+    std::int32_t escapement = 0; // tenths of a degree, anticlockwise
+    std::int32_t weight = 400;
+    bool italic = false, underline = false, strikeOut = false;
+    std::uint8_t charSet = 0;
+    QString face;
+};
+
+// A region in the units it was given in, as an outline of rectangles.
+struct Region {
+    QPainterPath area;
+};
+
+struct Palette {};
+
+using GdiObject = std::variant<std::monostate, LogPen, LogBrush, LogFont, Region, Palette>;
+
+enum class MapMode : std::uint32_t {
+    Text = 1,
+    LoMetric = 2,
+    HiMetric = 3,
+    LoEnglish = 4,
+    HiEnglish = 5,
+    Twips = 6,
+    Isotropic = 7,
+    Anisotropic = 8,
+};
+
+// Window and viewport: logical units map to device units by these.
+struct Mapping {
+    MapMode mode = MapMode::Text;
+    QPointF windowOrg{0, 0};
+    QSizeF windowExt{1, 1};
+    QPointF viewportOrg{0, 0};
+    QSizeF viewportExt{1, 1};
+};
+
+// Everything SaveDC keeps and RestoreDC brings back.
+struct DcState {
+    LogPen pen;
+    LogBrush brush;
+    LogFont font;
+    QRgb textColour = qRgb(0, 0, 0);
+    QRgb backgroundColour = qRgb(255, 255, 255);
+    std::uint32_t backgroundMode = 2; // 1 transparent, 2 opaque
+    std::uint32_t polyFillMode = 1;   // 1 alternate, 2 winding
+    std::uint32_t rop2 = 13;          // copy pen
+    std::uint32_t stretchMode = 1;
+    std::uint32_t textAlign = 0; // TA_ flags
+    std::int32_t charExtra = 0;  // extra logical units after each character
+    bool arcClockwise = false;
+    double miterLimit = 10;
+    Mapping mapping;
+    QTransform world;
+    // The clipping area in device units; null when nothing is clipped.
+    std::shared_ptr<const QPainterPath> clip;
+    QPointF position; // the current position, logical units
+};
+
+} // namespace picture::detail

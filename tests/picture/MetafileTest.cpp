@@ -1,0 +1,294 @@
+// Metafile playback: the shared logical-to-device mapping and device context,
+// and enhanced metafiles kept as records, drawn at any size, and refused
+// cheaply when damaged.
+#include "MetafileTest.h"
+
+#include "EmfBuilder.h"
+#include "Fixtures.h"
+
+#include "picture/LoadPicture.h"
+#include "picture/MetafileContext.h"
+#include "picture/MetafileMapping.h"
+#include "rtl/Exception.h"
+
+#include <QTest>
+
+using picture::detail::DeviceContext;
+using picture::detail::MapMode;
+using picture::detail::Mapping;
+using namespace fixtures;
+
+Q_DECLARE_METATYPE(picture::detail::Mapping)
+
+namespace {
+
+picture::TPicture load(const QByteArray& b) {
+    return picture::loadPicture(reinterpret_cast<const std::byte*>(b.constData()),
+                                std::size_t(b.size()));
+}
+
+Mapping mapping(MapMode mode, QPointF windowOrg = {}, QSizeF windowExt = {1, 1},
+                QPointF viewportOrg = {}, QSizeF viewportExt = {1, 1}) {
+    return Mapping{mode, windowOrg, windowExt, viewportOrg, viewportExt};
+}
+
+const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), none = qRgba(0, 0, 0, 0);
+
+// Records that fill the device rectangle with `colour` through a new brush
+// in slot 1 and no pen.
+EmfBuilder& solidBrush(EmfBuilder& b, quint32 colourRef) {
+    return b.record(emr::CreateBrushIndirect, {1, 0, colourRef, 0})
+        .record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {emr::nullPen});
+}
+
+} // namespace
+
+void MetafileTest::logical_to_device_follows_the_map_mode_data() {
+    QTest::addColumn<Mapping>("mapping");
+    QTest::addColumn<QPointF>("logical");
+    QTest::addColumn<QPointF>("device");
+    // The device has 10 pixels per millimetre.
+    QTest::newRow("text shifts by the origins")
+        << mapping(MapMode::Text, {10, 20}, {}, {1, 2}) << QPointF(15, 25) << QPointF(6, 7);
+    QTest::newRow("lometric: tenths of a mm, y up")
+        << mapping(MapMode::LoMetric) << QPointF(100, 100) << QPointF(100, -100);
+    QTest::newRow("himetric: hundredths of a mm")
+        << mapping(MapMode::HiMetric) << QPointF(1000, 1000) << QPointF(100, -100);
+    QTest::newRow("loenglish: hundredths of an inch")
+        << mapping(MapMode::LoEnglish) << QPointF(100, 100) << QPointF(254, -254);
+    QTest::newRow("hienglish: thousandths of an inch")
+        << mapping(MapMode::HiEnglish) << QPointF(1000, 1000) << QPointF(254, -254);
+    QTest::newRow("twips") << mapping(MapMode::Twips) << QPointF(1440, 2880) << QPointF(254, -508);
+    QTest::newRow("metric mode ignores the extents")
+        << mapping(MapMode::HiMetric, {}, {7, 7}, {}, {3, 9}) << QPointF(1000, 1000)
+        << QPointF(100, -100);
+    QTest::newRow("metric mode keeps the origins")
+        << mapping(MapMode::LoMetric, {100, 100}, {}, {5, 5}) << QPointF(200, 200)
+        << QPointF(105, -95);
+    QTest::newRow("anisotropic scales each axis")
+        << mapping(MapMode::Anisotropic, {}, {100, 200}, {}, {50, 400}) << QPointF(10, 10)
+        << QPointF(5, 20);
+    QTest::newRow("anisotropic with origins")
+        << mapping(MapMode::Anisotropic, {100, 100}, {1, 1}, {10, 10}, {2, 2}) << QPointF(110, 100)
+        << QPointF(30, 10);
+    QTest::newRow("anisotropic zero extent leaves its axis")
+        << mapping(MapMode::Anisotropic, {}, {0, 10}, {}, {5, 20}) << QPointF(10, 10)
+        << QPointF(10, 20);
+    QTest::newRow("isotropic takes the smaller scale")
+        << mapping(MapMode::Isotropic, {}, {100, 200}, {}, {50, 400}) << QPointF(10, 10)
+        << QPointF(5, 5);
+    QTest::newRow("isotropic keeps each axis' sign")
+        << mapping(MapMode::Isotropic, {}, {100, 100}, {}, {200, -50}) << QPointF(10, 10)
+        << QPointF(5, -5);
+}
+
+void MetafileTest::logical_to_device_follows_the_map_mode() {
+    QFETCH(Mapping, mapping);
+    QFETCH(QPointF, logical);
+    QFETCH(QPointF, device);
+    const QPointF got = picture::detail::logicalToDevice(mapping, QSizeF(10, 10)).map(logical);
+    QVERIFY2(std::abs(got.x() - device.x()) < 1e-9 && std::abs(got.y() - device.y()) < 1e-9,
+             qPrintable(QString("(%1, %2)").arg(got.x()).arg(got.y())));
+}
+
+// Placeable metafiles put each new object in the lowest free slot.
+void MetafileTest::object_slots_are_taken_lowest_first_within_the_handle_count() {
+    DeviceContext dc(4);
+    auto take = [&] {
+        const auto slot = dc.freeSlot();
+        if (slot)
+            dc.put(*slot, picture::detail::Palette{});
+        return slot ? int(*slot) : -1;
+    };
+    QCOMPARE(take(), 0);
+    QCOMPARE(take(), 1);
+    QCOMPARE(take(), 2);
+    dc.erase(1);
+    dc.erase(0);
+    dc.erase(0); // twice: still one free slot
+    QCOMPARE(take(), 0);
+    QCOMPARE(take(), 1);
+    QCOMPARE(take(), 3);
+    QCOMPARE(take(), -1);
+    dc.put(4, picture::detail::Palette{}); // past the handle count: ignored
+    QVERIFY(dc.object(4) == nullptr);
+}
+
+void MetafileTest::restore_returns_to_a_saved_state() {
+    DeviceContext dc(0);
+    dc.state.textAlign = 1;
+    dc.save();
+    dc.state.textAlign = 2;
+    dc.save();
+    dc.state.textAlign = 3;
+    dc.save();
+    dc.restore(-2); // pops two, restoring the second saved
+    QCOMPARE(dc.state.textAlign, 2u);
+    dc.restore(5); // deeper than the stack: nothing
+    QCOMPARE(dc.state.textAlign, 2u);
+    dc.restore(1); // the first saved
+    QCOMPARE(dc.state.textAlign, 1u);
+    dc.restore(-1); // empty stack: nothing
+    QCOMPARE(dc.state.textAlign, 1u);
+}
+
+void MetafileTest::emf_is_kept_as_records_and_copies_share_them() {
+    const picture::TPicture picture = load(emfWithRedLeftHalf());
+    QVERIFY(picture.metafile() != nullptr);
+    QVERIFY(picture.image().isNull());
+    const picture::TPicture copy = picture;
+    QCOMPARE(copy.metafile(), picture.metafile());
+    QCOMPARE(copy.kind(), picture::Kind::Emf);
+    // Drawn at another size, it is played there, not scaled as pixels.
+    const QImage half = copy.renderPart(QSize(38, 19), QRect(0, 0, 38, 19));
+    QCOMPARE(half.pixel(18, 10), red);
+    QCOMPARE(half.pixel(20, 10), none);
+}
+
+// A frame of 3 m x 3 m costs only the part that is drawn.
+void MetafileTest::huge_frame_renders_only_the_visible_part() {
+    EmfBuilder b(QRect(0, 0, 300000, 300000), {1000, 1000}, {100, 100});
+    solidBrush(b, 0x0000FF).record(emr::Rectangle, {0, 0, 100, 100}); // first 10 mm
+    const picture::TPicture picture = load(b.bytes());
+    QCOMPARE(picture.size(), QSize(11339, 11339));
+    const QImage part = picture.renderPart(picture.size(), QRect(0, 0, 105, 105));
+    QCOMPARE(part.size(), QSize(105, 105));
+    QCOMPARE(part.pixel(30, 30), red);
+    QCOMPARE(part.pixel(50, 30), none);
+}
+
+void MetafileTest::emf_records_draw_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("colour");
+    using namespace emr;
+    {
+        EmfBuilder b;
+        solidBrush(b, 0xFF0000)
+            .record(CreatePalette, {2, 0x01000300})
+            .record(SelectPalette, {2})
+            .record(SelectObject, {2})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("palette selection keeps the brush") << b.bytes() << QPoint(40, 20) << blue;
+    }
+    {
+        // Lometric on 10 px/mm: one unit per device pixel, y up from the origin.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(SetMapMode, {2})
+            .record(SetViewportOrgEx, {0, 100})
+            .record(Rectangle, {0, 0, 100, 50}); // the bottom half of the left half
+        QTest::newRow("lometric: y grows upwards, bottom drawn")
+            << b.bytes() << QPoint(10, 30) << red;
+        QTest::newRow("lometric: y grows upwards, top empty") << b.bytes() << QPoint(10, 8) << none;
+    }
+    {
+        // A window of 20 x 10 units on a viewport of the whole frame.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(SetMapMode, {8})
+            .record(SetWindowExtEx, {20, 10})
+            .record(SetViewportExtEx, {200, 100})
+            .record(Rectangle, {0, 0, 10, 10});
+        QTest::newRow("anisotropic window fills the frame") << b.bytes() << QPoint(30, 30) << red;
+    }
+    {
+        // Isotropic: 20 x 20 units on 200 x 100 pixels keeps 5 px per unit.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(SetMapMode, {7})
+            .record(SetWindowExtEx, {20, 20})
+            .record(SetViewportExtEx, {200, 100})
+            .record(Rectangle, {0, 0, 20, 20});
+        QTest::newRow("isotropic square stays square, inside")
+            << b.bytes() << QPoint(30, 30) << red;
+        QTest::newRow("isotropic square stays square, right of it")
+            << b.bytes() << QPoint(45, 30) << none;
+    }
+    {
+        // A pen 5 units wide on a mapping that shrinks it to a fifth of a pixel.
+        EmfBuilder b;
+        b.record(SetMapMode, {8})
+            .record(SetWindowExtEx, {2000, 1000})
+            .record(SetViewportExtEx, {200, 100})
+            .record(ExtCreatePen, {1, 0, 0, 0, 0, 0x10000, 5, 0, 0x000000, 0, 0})
+            .record(SelectObject, {1})
+            .record(MoveToEx, {0, 205})
+            .record(LineTo, {2000, 205});
+        QTest::newRow("thin pen still one full pixel")
+            << b.bytes() << QPoint(40, 7) << qRgb(0, 0, 0);
+    }
+}
+
+void MetafileTest::emf_records_draw() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, colour);
+    const QImage image = load(bytes).rendered();
+    QCOMPARE(QString::number(image.pixel(at), 16), QString::number(colour, 16));
+}
+
+void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    using namespace emr;
+    QTest::newRow("no end record") << EmfBuilder().record(SaveDc, {}).bytes(false);
+    QTest::newRow("record size past the end")
+        << EmfBuilder().raw(EmfBuilder::words({Rectangle, 400, 0, 0, 1, 1})).bytes();
+    QTest::newRow("record size not a multiple of 4")
+        << EmfBuilder().raw(EmfBuilder::words({SaveDc, 10, 0})).bytes();
+    QTest::newRow("record size below 8")
+        << EmfBuilder().raw(EmfBuilder::words({SaveDc, 4})).bytes();
+    QTest::newRow("record shorter than its fields")
+        << EmfBuilder().record(Rectangle, {0, 0}).bytes();
+    QTest::newRow("point count past the record")
+        << EmfBuilder().record(Polygon, {0, 0, 9, 9, 0x40000000, 1, 1}).bytes();
+    QTest::newRow("polygon count past the record")
+        << EmfBuilder()
+               .record(PolyPolygon, {0, 0, 9, 9, 0x7FFFFFFF, 3, 3, 0, 0, 1, 1, 2, 2})
+               .bytes();
+    QByteArray headerPastEnd = EmfBuilder().bytes();
+    headerPastEnd[4] = char(0xF0);
+    QTest::newRow("header size past the end") << headerPastEnd;
+    QTest::newRow("frame 400 km wide")
+        << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
+}
+
+void MetafileTest::damaged_emf_fails_with_the_metafile_message() {
+    QFETCH(QByteArray, bytes);
+    try {
+        load(bytes);
+        QFAIL("no error");
+    } catch (const rtl::EInvalidGraphic& e) {
+        QCOMPARE(QString::fromStdString(e.message()), QString("メタファイルが無効です"));
+    }
+}
+
+// Small files that once cost a gigabyte or seconds: each loads and draws.
+void MetafileTest::hostile_emf_loads_and_draws_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    using namespace emr;
+    QTest::newRow("object index of four billion")
+        << EmfBuilder()
+               .record(CreatePen, {0xFFFFFFF0, 0, 1, 0, 0xFF})
+               .record(SelectObject, {0xFFFFFFF0})
+               .record(Rectangle, {0, 0, 10, 10})
+               .bytes();
+    QTest::newRow("object index at the largest handle count")
+        << EmfBuilder({0, 0, 2000, 1000}, {1000, 1000}, {100, 100}, 0xFFFF)
+               .record(CreateBrushIndirect, {0xFFFE, 0, 0xFF, 0})
+               .record(SelectObject, {0xFFFE})
+               .bytes();
+    QTest::newRow("frame of 3 m") << EmfBuilder(QRect(0, 0, 300000, 300000), {1000, 1000},
+                                                {100, 100})
+                                         .record(Ellipse, {0, 0, 3000000, 3000000})
+                                         .bytes();
+    QTest::newRow("restore without save") << EmfBuilder().record(RestoreDc, {-0x7FFFFFFF}).bytes();
+}
+
+void MetafileTest::hostile_emf_loads_and_draws() {
+    QFETCH(QByteArray, bytes);
+    const picture::TPicture picture = load(bytes);
+    const QImage part = picture.renderPart(picture.size(), QRect(0, 0, 105, 105));
+    QVERIFY(!part.isNull());
+}

@@ -1,0 +1,21 @@
+// Metafile playback tests; see MetafileTest.cpp.
+#pragma once
+
+#include <QObject>
+
+class MetafileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void logical_to_device_follows_the_map_mode_data();
+    void logical_to_device_follows_the_map_mode();
+    void object_slots_are_taken_lowest_first_within_the_handle_count();
+    void restore_returns_to_a_saved_state();
+    void emf_is_kept_as_records_and_copies_share_them();
+    void huge_frame_renders_only_the_visible_part();
+    void emf_records_draw_data();
+    void emf_records_draw();
+    void damaged_emf_fails_with_the_metafile_message_data();
+    void damaged_emf_fails_with_the_metafile_message();
+    void hostile_emf_loads_and_draws_data();
+    void hostile_emf_loads_and_draws();
+};
