@@ -42,6 +42,8 @@ private:
 
     void bind(const fd::PhysBind& value, BindSlot& slot);
     void describeAndDefine();
+    // The BLOB's whole value, in one buffer of its length (none for 0 bytes).
+    // A client that stops before the length raises driver error 322.
     rtl::Bytes readBlob(OCILobLocator* locator);
     sword call(sword status, const char* action);
 

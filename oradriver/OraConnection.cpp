@@ -7,12 +7,13 @@
 namespace ora {
 
 namespace {
-EnvHandle createEnv(const OciApi& api, ub2 charset) {
+EnvHandle createEnv(const OciApi& api, ub2 charset, ClientRecord* warning = nullptr) {
     OCIEnv* raw = nullptr;
     const sword status = api.OCIEnvNlsCreate(&raw, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr,
                                              0, nullptr, charset, charset);
     EnvHandle env(raw, {&api});
-    check(api, status, raw, OCI_HTYPE_ENV, "OCIEnvNlsCreate (creating the environment)");
+    check(api, status, raw, OCI_HTYPE_ENV, "OCIEnvNlsCreate (creating the environment)", nullptr,
+          warning);
     if (!env)
         throw driverError(errClientCallFailed, "OCIEnvNlsCreate が環境を返しませんでした。",
                           "OCIEnvNlsCreate");
@@ -49,7 +50,7 @@ ub2 characterSetId(const OciApi& api, const std::string& name) {
 
 OraConnection::OraConnection(const OciApi& api, const ConnectSettings& settings) : api_(&api) {
     const ub2 named = characterSetId(api, settings.characterSet);
-    env_ = createEnv(api, named);
+    env_ = createEnv(api, named, &warning_);
     err_ = allocHandle<OCIError, OCI_HTYPE_ERROR>(api, env(), "OCIHandleAlloc (error handle)");
     OCIError* e = err();
     ub2 charset = named;
