@@ -133,6 +133,8 @@ Accounts::Login Accounts::admit(sqlite3_int64 id, const std::string& user) {
 }
 
 Accounts::Login Accounts::logIn(std::string_view user, std::string_view password) {
+    if (password.empty())
+        throw OraError(ora::NullPassword);
     if (!isValidName(user, false) || sodium_init() < 0)
         throw OraError(ora::InvalidLogon);
     const std::string name = upper(user);

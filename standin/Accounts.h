@@ -28,8 +28,8 @@ public:
         std::string user;       // upper case
         int expiresInDays = -1; // > 0: the password expires within that many days
     };
-    // Password login: ORA-01017 for an unknown user, a wrong password or an
-    // external account; ORA-28000 locked; ORA-28001 expired.
+    // Password login: ORA-01005 for an empty password; ORA-01017 for an unknown user, a
+    // wrong password or an external account; ORA-28000 locked; ORA-28001 expired.
     Login logIn(std::string_view user, std::string_view password);
     // Operating-system login of `osUser` (matched upper-cased) to an external account.
     Login logInExternal(std::string_view osUser);

@@ -178,7 +178,7 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
     case Kind::Bind:
     case Kind::Define:
         if (attr == OCI_ATTR_CHARSET_ID || attr == OCI_ATTR_CHARSET_FORM)
-            return OCI_SUCCESS; // text is UTF-8 throughout
+            return OCI_SUCCESS; // the environment's set serves every bind and define
         break;
     default:
         break;

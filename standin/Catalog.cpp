@@ -2,13 +2,14 @@
 #include "standin/Catalog.h"
 
 #include "ociapi/OciDefs.h"
+
 #include "standin/Accounts.h"
 #include "standin/LobStore.h"
 #include "standin/Session.h"
-#include "standin/SqlText.h"
 #include "standin/Sqlite.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace standin::catalog {
 
@@ -28,11 +29,11 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
-void createTable(Session& session, const sqltext::CreateTable& create) {
+void createTable(Session& session, const sqlgrammar::Translation& create) {
     sqlite3* db = session.db();
     if (tableExists(db, create.table))
         throw OraError(ora::NameInUse);
-    if (sqlite3_exec(db, create.sqliteText.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, create.sqlite.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_CREATE);
     sql::Stmt add = sql::prepare(
         db, "INSERT INTO selvane_constraint(table_name, name, kind, columns) VALUES(?,?,?,?)");
@@ -128,34 +129,51 @@ std::string quotedIdentifier(const std::string& identifier) {
 
 } // namespace
 
-void runDdl(Session& session, std::string_view sql, unsigned short type) {
-    if (type == OCI_STMT_CREATE)
-        if (auto create = sqltext::createTable(sql)) {
-            createTable(session, *create);
-            return;
-        }
-    if (type == OCI_STMT_DROP)
-        if (auto table = sqltext::dropTable(sql)) {
-            dropTable(session, *table);
-            return;
-        }
-    sqlite3* db = session.db();
-    const std::string text(sql);
-    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw translate(session, sqlite3_extended_errcode(db), type);
+void runDdl(Session& session, const sqlgrammar::Translation& ddl) {
+    if (ddl.kind == sqlgrammar::Translation::CreateTable)
+        createTable(session, ddl);
+    else
+        dropTable(session, ddl.table);
 }
 
-std::vector<TableColumn> columnsOf(sqlite3* db, std::string_view table) {
-    sql::Stmt s = sql::prepare(db, "SELECT name, upper(type) FROM pragma_table_info(?)");
-    sqlite3_bind_text(s.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    std::vector<TableColumn> out;
+std::optional<std::string> SessionSchema::find(const std::string& name, bool quoted) const {
+    // A quoted name matches exactly; an unquoted one (upper case) also a table kept under
+    // another case, as older schema files hold them.
+    sql::Stmt s = sql::prepare(
+        session_.db(), "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND"
+                       " (name = ?1 OR (?2 AND upper(name) = ?1)) AND name NOT LIKE 'sqlite\\_%'"
+                       " ESCAPE '\\' AND name NOT GLOB 'selvane_*'"
+                       " UNION ALL SELECT name FROM sqlite_temp_schema WHERE type = 'view'"
+                       " AND name = ?1 ORDER BY 1 DESC LIMIT 1");
+    sqlite3_bind_text(s.get(), 1, name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(s.get(), 2, quoted ? 0 : 1);
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+}
+
+std::vector<sqlgrammar::ColumnInfo> SessionSchema::columns(const std::string& storedName) const {
+    sql::Stmt s = sql::prepare(
+        session_.db(), "SELECT name, upper(type), \"notnull\" OR pk > 0 FROM pragma_table_info(?)");
+    sqlite3_bind_text(s.get(), 1, storedName.c_str(), -1, SQLITE_STATIC);
+    std::vector<sqlgrammar::ColumnInfo> out;
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        sqlgrammar::ColumnInfo c;
+        c.name = upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        out.push_back(
-            TableColumn{upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))),
-                        type && std::string_view(type) == "BLOB"});
+        c.declared = type ? type : "";
+        // Tables of older schema files may still say INTEGER.
+        if (c.declared == "INTEGER" || c.declared == "INT" || c.declared == "SMALLINT")
+            c.declared = "NUMBER(38)";
+        c.notNull = sqlite3_column_int(s.get(), 2) != 0;
+        c.blob = c.declared == "BLOB";
+        out.push_back(std::move(c));
     }
     return out;
+}
+
+const std::string& SessionSchema::user() const {
+    return session_.user();
 }
 
 OraError translate(Session& session, int rc, unsigned short type) {
@@ -168,6 +186,9 @@ OraError translate(Session& session, int rc, unsigned short type) {
             return e; // 3113 the first time the loss is noticed, 3114 after
         }
     }
+    // The column conversions fail with the Oracle error as SQLite's message.
+    if (message.rfind("ORA-", 0) == 0 && message.size() > 11 && message.compare(9, 2, ": ") == 0)
+        return OraError(std::atoi(message.c_str() + 4), message.substr(11));
     switch (rc) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE: {
@@ -181,9 +202,11 @@ OraError translate(Session& session, int rc, unsigned short type) {
     case SQLITE_CONSTRAINT_NOTNULL: {
         std::string table;
         const auto columns = failedColumns(message, table);
-        return OraError(ora::CannotInsertNull, "cannot insert NULL into (\"" + session.user() +
-                                                   "\".\"" + table + "\".\"" +
-                                                   (columns.empty() ? "" : columns[0]) + "\")");
+        const std::string path = "\"" + session.user() + "\".\"" + table + "\".\"" +
+                                 (columns.empty() ? "" : columns[0]) + "\"";
+        if (type == OCI_STMT_UPDATE)
+            return OraError(1407, "cannot update (" + path + ") to NULL");
+        return OraError(ora::CannotInsertNull, "cannot insert NULL into (" + path + ")");
     }
     case SQLITE_MISMATCH:
         return OraError(ora::InvalidNumber);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "standin/Errors.h"
+#include "standin/SqlGrammar.h"
 
 #include <sqlite3.h>
 
@@ -17,18 +18,23 @@ class Session;
 
 namespace catalog {
 
-// Runs CREATE TABLE or DROP TABLE as Oracle does: ORA-00955 when the name is
-// taken, ORA-00942 when there is no such table; names constraints and removes
-// a dropped table's LOBs. Other DDL goes to SQLite as written. Runs inside the
-// caller's transaction.
-void runDdl(Session& session, std::string_view sql, unsigned short type);
+// Runs a checked CREATE TABLE or DROP TABLE as Oracle does: ORA-00955 when the
+// name is taken; names constraints and removes a dropped table's LOBs. Runs
+// inside the caller's transaction.
+void runDdl(Session& session, const sqlgrammar::Translation& ddl);
 
-struct TableColumn {
-    std::string name; // upper case
-    bool blob = false;
+// The session's schema as the grammar sees it: the stand-in's own tables
+// (selvane_*, sqlite_*) are not there.
+class SessionSchema : public sqlgrammar::Schema {
+public:
+    explicit SessionSchema(Session& session) : session_(session) {}
+    std::optional<std::string> find(const std::string& name, bool quoted) const override;
+    std::vector<sqlgrammar::ColumnInfo> columns(const std::string& storedName) const override;
+    const std::string& user() const override;
+
+private:
+    Session& session_;
 };
-// The columns of `table` in order; empty when there is no such table.
-std::vector<TableColumn> columnsOf(sqlite3* db, std::string_view table);
 
 // The Oracle error for the SQLite failure `rc` of the last call on the session's
 // connection, for a statement of type `type`.

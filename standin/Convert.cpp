@@ -2,6 +2,7 @@
 // no exponent); empty character and binary values go in as NULL, as in Oracle.
 #include "standin/Convert.h"
 
+#include "standin/ClientText.h"
 #include "standin/LobStore.h"
 #include "standin/Session.h"
 
@@ -20,10 +21,6 @@ template <class T> T at(const void* base, sb4 size, ub4 row) {
     std::memcpy(&v, static_cast<const char*>(base) + std::size_t(row) * std::size_t(size),
                 sizeof v);
     return v;
-}
-
-bool isNull(const Binding& b, ub4 row) {
-    return b.indicator && b.indicator[row] == OCI_IND_NULL;
 }
 
 std::string numberText(sqlite3_stmt* s, int i) {
@@ -114,12 +111,12 @@ int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size
 bool bindable(ub2 type) noexcept {
     switch (type) {
     case SQLT_INT:
-    case 68: // SQLT_UIN
+    case SQLT_UIN:
     case SQLT_FLT:
     case SQLT_STR:
     case SQLT_CHR:
     case SQLT_AFC:
-    case 97: // SQLT_AVC
+    case SQLT_AVC:
     case SQLT_LNG:
     case SQLT_BIN:
     case SQLT_LBI:
@@ -131,6 +128,24 @@ bool bindable(ub2 type) noexcept {
 
 bool binary(ub2 type) noexcept {
     return type == SQLT_BIN || type == SQLT_LBI;
+}
+
+bool isNull(const Binding& b, ub4 row) noexcept {
+    return b.indicator && b.indicator[row] == OCI_IND_NULL;
+}
+
+const char* typeName(ub2 type) noexcept {
+    switch (type) {
+    case SQLT_INT:
+    case SQLT_FLT:
+    case SQLT_UIN:
+        return "NUMBER";
+    case SQLT_BIN:
+    case SQLT_LBI:
+        return "BINARY";
+    default:
+        return "CHAR";
+    }
 }
 
 Bytes bytesOf(const Binding& b, ub4 row) {
@@ -192,9 +207,11 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
         sqlite3_bind_null(s, index);
     else if (binary(b.type))
         sqlite3_bind_blob64(s, index, bytes.data, bytes.size, keep);
-    else
-        sqlite3_bind_text64(s, index, static_cast<const char*>(bytes.data), bytes.size, keep,
-                            SQLITE_UTF8);
+    else {
+        const std::string text = decodeClient(
+            b.charset, std::string_view(static_cast<const char*>(bytes.data), bytes.size));
+        sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
 }
 
 int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
@@ -282,7 +299,7 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
     case SQLT_AFC:
     case SQLT_AVC:
     case SQLT_LNG: {
-        const std::string text = textOf(s, i, c);
+        const std::string text = encodeClient(d.charset, textOf(s, i, c));
         return copyOut(d, row, out, text.data(), text.size());
     }
     case SQLT_BIN:

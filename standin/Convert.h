@@ -15,6 +15,10 @@ namespace standin::convert {
 bool bindable(ub2 type) noexcept;
 // True for the external types a bind carrying raw bytes uses (LONG RAW, RAW).
 bool binary(ub2 type) noexcept;
+// True when element `row` of the bind is SQL NULL by its indicator.
+bool isNull(const Binding& b, ub4 row) noexcept;
+// The Oracle type family of an external type, as ORA-00932 names it ("NUMBER", "CHAR").
+const char* typeName(ub2 type) noexcept;
 
 // The bytes of element `row` of a bind: null data for SQL NULL (indicator -1, or an
 // empty value, which Oracle treats as NULL). Only for character and binary types.

@@ -33,8 +33,84 @@ const char* classicText(int code) {
         return "fetch out of sequence";
     case ora::NotAllBound:
         return "not all variables bound";
+    case ora::NullPassword:
+        return "null password given; logon denied";
     case ora::InvalidLogon:
         return "invalid username/password; logon denied";
+    case ora::InsufficientPrivileges:
+        return "insufficient privileges";
+    case ora::Unimplemented:
+        return "unimplemented feature";
+    case 901:
+        return "invalid CREATE command";
+    case 902:
+        return "invalid datatype";
+    case 903:
+        return "invalid table name";
+    case 905:
+        return "missing keyword";
+    case 906:
+        return "missing left parenthesis";
+    case 907:
+        return "missing right parenthesis";
+    case 908:
+        return "missing NULL keyword";
+    case 909:
+        return "invalid number of arguments";
+    case 910:
+        return "specified length too long for its datatype";
+    case 913:
+        return "too many values";
+    case 920:
+        return "invalid relational operator";
+    case 921:
+        return "unexpected end of SQL command";
+    case 922:
+        return "missing or invalid option";
+    case 923:
+        return "FROM keyword not found where expected";
+    case 924:
+        return "missing BY keyword";
+    case 925:
+        return "missing INTO keyword";
+    case 926:
+        return "missing VALUES keyword";
+    case 927:
+        return "missing equal sign";
+    case 928:
+        return "missing SELECT keyword";
+    case 936:
+        return "missing expression";
+    case 947:
+        return "not enough values";
+    case 950:
+        return "invalid DROP option";
+    case 957:
+        return "duplicate column name";
+    case 971:
+        return "missing SET keyword";
+    case 972:
+        return "identifier is too long";
+    case 1723:
+        return "zero-length columns are not allowed";
+    case 1724:
+        return "floating point precision is out of range (1 to 126)";
+    case 1727:
+        return "numeric precision specifier is out of range (1 to 38)";
+    case 1728:
+        return "numeric scale specifier is out of range (-84 to 127)";
+    case 1740:
+        return "missing double quote in identifier";
+    case 1741:
+        return "illegal zero-length identifier";
+    case 1742:
+        return "comment not terminated properly";
+    case 1756:
+        return "quoted string not properly terminated";
+    case 2260:
+        return "table can have only one primary key";
+    case 30088:
+        return "datetime/interval precision is out of range";
     case ora::IllegalVariable:
         return "illegal variable name/number";
     case ora::CannotInsertNull:
@@ -68,11 +144,11 @@ const char* classicText(int code) {
     case ora::AlreadyAuthenticated:
         return "user already authenticated";
     case ora::AttributeNotValid:
-        return "Invalid attribute type";
+        return "illegal attribute type";
     case ora::ZeroIterations:
         return "zero iteration count";
     case ora::NoSuchPosition:
-        return "Non-existent bind/define position";
+        return "no descriptor for this position";
     case ora::NotExecuted:
         return "statement handle not executed";
     case ora::DefineNotDone:

@@ -1,48 +1,22 @@
 // The exported OCI functions for environments, handles, connecting and
 // logging in, errors and version.
+#include "ociapi/CharacterSets.h"
 #include "standin/Accounts.h"
+#include "standin/ClientText.h"
 #include "standin/ExportGuard.h"
 #include "standin/Statement.h"
 
 #include <cstring>
 #include <pwd.h>
+#include <sodium.h>
 #include <unistd.h>
 
 using namespace standin;
 
 namespace {
 
-struct Charset {
-    const char* name;
-    ub2 id;
-};
-constexpr Charset charsets[] = {
-    {"US7ASCII", 1},  {"WE8ISO8859P1", 31}, {"WE8MSWIN1252", 178},
-    {"JA16EUC", 830}, {"JA16SJIS", 832},    {"ZHS16GBK", 852},
-    {"UTF8", 871},    {"AL32UTF8", 873},    {"AL16UTF16", 2000},
-};
-
-ub2 charsetId(std::string_view name) {
-    for (const auto& c : charsets)
-        if (upper(name) == c.name)
-            return c.id;
-    return 0;
-}
-
-bool knownCharset(ub2 id) {
-    for (const auto& c : charsets)
-        if (c.id == id)
-            return true;
-    return false;
-}
-
-// The character set NLS_LANG names after its '.', AL32UTF8 when it names none.
-ub2 charsetFromNlsLang() {
-    const char* lang = std::getenv("NLS_LANG");
-    const char* dot = lang ? std::strrchr(lang, '.') : nullptr;
-    const ub2 id = dot ? charsetId(dot + 1) : 0;
-    return id ? id : OCI_CHARSET_AL32UTF8;
-}
+constexpr ub4 privilegedModes = OCI_SYSDBA | OCI_SYSOPER | OCI_SYSASM | OCI_SYSBKP | OCI_SYSDGD |
+                                OCI_SYSKMT | 0x100000 /* SYSRAC */;
 
 std::unique_ptr<Handle> newHandle(ub4 type, Handle* env) {
     switch (type) {
@@ -109,12 +83,10 @@ STANDIN_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4, void*, void* (*)(void*,
     return guarded(env, [&] {
         if ((charset == 0) != (ncharset == 0))
             throw OraError(ora::CharsetPair);
-        if (charset == 0)
-            charset = ncharset = charsetFromNlsLang();
-        if (!knownCharset(charset) || !knownCharset(ncharset))
+        env->charset = resolveClientCharset(charset);
+        env->ncharset = ncharset == 0 ? env->charset : resolveClientCharset(ncharset);
+        if (env->charset == OCI_CHARSET_AL16UTF16) // a national set only
             throw OraError(ora::InvalidCharset);
-        env->charset = charset;
-        env->ncharset = ncharset;
         return OCI_SUCCESS;
     });
 }
@@ -122,7 +94,8 @@ STANDIN_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4, void*, void* (*)(void*,
 STANDIN_EXPORT ub2 OCINlsCharSetNameToId(void* envhp, const OraText* name) {
     if (!name || (!lookup<EnvHandle>(envhp) && !lookup<SessionHandle>(envhp)))
         return 0;
-    return charsetId(reinterpret_cast<const char*>(name));
+    const oci::CharacterSet* set = oci::characterSetByName(reinterpret_cast<const char*>(name));
+    return set ? set->id : 0;
 }
 
 STANDIN_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz,
@@ -186,10 +159,11 @@ STANDIN_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const Or
     return guarded(err, [&] {
         if (server->service)
             throw OraError(ora::AlreadyAttached);
-        const std::string_view identifier =
+        const std::string identifier = decodeClient(
+            clientCharset(server),
             dblink && dblink_len > 0
                 ? std::string_view(reinterpret_cast<const char*>(dblink), std::size_t(dblink_len))
-                : std::string_view();
+                : std::string_view());
         server->service = resolveService(defaultHome(), identifier);
         server->link = std::make_shared<Link>();
         return OCI_SUCCESS;
@@ -212,7 +186,7 @@ STANDIN_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4) {
 }
 
 STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp,
-                                     ub4 credt, ub4) {
+                                     ub4 credt, ub4 mode) {
     SvcCtxHandle* svc = lookup<SvcCtxHandle>(svchp);
     ErrorHandle* err = lookup<ErrorHandle>(errhp);
     SessionHandle* ses = lookup<SessionHandle>(usrhp);
@@ -231,10 +205,21 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessi
             const passwd* pw = getpwuid(geteuid());
             login = accounts.logInExternal(pw ? pw->pw_name : "");
         } else if (credt == OCI_CRED_RDBMS) {
-            login = accounts.logIn(ses->user, ses->password);
+            const ub2 charset = clientCharset(ses);
+            std::string password = decodeClient(charset, ses->password);
+            try {
+                login = accounts.logIn(decodeClient(charset, ses->user), password);
+            } catch (...) {
+                sodium_memzero(password.data(), password.size());
+                throw;
+            }
+            sodium_memzero(password.data(), password.size());
         } else {
             throw OraError(ora::InvalidLogon);
         }
+        // No account holds an administrative privilege (SYSDBA, SYSOPER, SYSASM, ...).
+        if (mode & privilegedModes)
+            throw OraError(ora::InsufficientPrivileges);
         ses->session = std::make_shared<Session>(*server->service, login.user, server->link);
         svc->session = ses;
         if (login.expiresInDays > 0)
@@ -287,7 +272,15 @@ STANDIN_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText*, sb4* errco
     const OraError& e = records->records[recordno - 1];
     if (errcodep)
         *errcodep = e.code();
-    const std::string text = e.text();
+    std::string text;
+    try {
+        text = encodeClient(clientCharset(type == OCI_HTYPE_ERROR
+                                              ? static_cast<Handle*>(lookup<ErrorHandle>(hndlp))
+                                              : lookup<EnvHandle>(hndlp)),
+                            e.text());
+    } catch (...) {
+        return OCI_ERROR;
+    }
     if (!bufp || bufsiz == 0)
         return OCI_ERROR;
     const std::size_t n = std::min<std::size_t>(text.size(), bufsiz - 1);

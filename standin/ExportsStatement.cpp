@@ -1,4 +1,5 @@
 // The exported OCI functions for statements, binds, defines, describe and LOB reads.
+#include "standin/ClientText.h"
 #include "standin/ExportGuard.h"
 #include "standin/LobStore.h"
 #include "standin/Statement.h"
@@ -45,7 +46,9 @@ STANDIN_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError
     if (!svc || !err || !stmtp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        std::string text(stmt ? reinterpret_cast<const char*>(stmt) : "", stmt ? stmt_len : 0);
+        std::string text = decodeClient(
+            clientCharset(svc),
+            std::string_view(stmt ? reinterpret_cast<const char*>(stmt) : "", stmt ? stmt_len : 0));
         auto handle =
             std::make_unique<StmtHandle>(svc, std::make_unique<Statement>(std::move(text)));
         *stmtp = reinterpret_cast<OCIStmt*>(adopt(std::move(handle)));
@@ -72,9 +75,12 @@ STANDIN_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
     return guarded(err, [&] {
         if (!placeholder || placeh_len <= 0)
             throw OraError(ora::IllegalVariable);
-        const std::string_view name(reinterpret_cast<const char*>(placeholder),
-                                    std::size_t(placeh_len));
-        prepared(stmt).bind(name, Binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp});
+        const ub2 charset = clientCharset(stmt);
+        const std::string name =
+            decodeClient(charset, std::string_view(reinterpret_cast<const char*>(placeholder),
+                                                   std::size_t(placeh_len)));
+        prepared(stmt).bind(
+            name, Binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp, charset});
         *bindp = reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt)));
         return OCI_SUCCESS;
     });
@@ -88,8 +94,8 @@ STANDIN_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError*
     if (!stmt || !err || !defnp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        prepared(stmt).define(
-            position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp), rlenp, rcodep});
+        prepared(stmt).define(position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp),
+                                                   rlenp, rcodep, clientCharset(stmt)});
         *defnp = reinterpret_cast<OCIDefine*>(adopt(std::make_unique<DefineHandle>(stmt)));
         return OCI_SUCCESS;
     });
@@ -128,7 +134,9 @@ STANDIN_EXPORT sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, 
         const auto& columns = prepared(stmt).columns();
         if (pos < 1 || pos > columns.size())
             throw OraError(ora::NoSuchPosition);
-        *parmdpp = adopt(std::make_unique<ParamHandle>(stmt, columns[pos - 1]));
+        Column column = columns[pos - 1];
+        column.name = encodeClient(clientCharset(stmt), column.name);
+        *parmdpp = adopt(std::make_unique<ParamHandle>(stmt, std::move(column)));
         return OCI_SUCCESS;
     });
 }

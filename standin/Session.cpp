@@ -1,6 +1,7 @@
 // Sessions, their transactions and the registry of open ones.
 #include "standin/Session.h"
 
+#include "standin/ColumnTypes.h"
 #include "standin/LobStore.h"
 
 #include <mutex>
@@ -43,6 +44,7 @@ Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Li
     : service_(service), user_(std::move(user)), link_(std::move(link)),
       db_(sql::open(service.schemaPath(user_), true)) {
     sql::exec(db_.get(), ownTables);
+    columntypes::install(db_.get());
     LobStore::prepareSchema(db_.get());
     {
         LobStore lobs(db_.get(), *link_);

@@ -7,6 +7,7 @@
 #include "standin/Convert.h"
 #include "standin/LobStore.h"
 #include "standin/Session.h"
+#include "standin/SqlGrammar.h"
 #include "standin/SqlText.h"
 
 #include <algorithm>
@@ -15,17 +16,11 @@ namespace standin {
 
 namespace {
 
-bool isDdl(ub2 type, std::string_view text) {
-    if (type == OCI_STMT_CREATE || type == OCI_STMT_DROP || type == OCI_STMT_ALTER)
-        return true;
-    const auto t = sqltext::tokenize(text);
-    return !t.empty() && (t[0].is("TRUNCATE") || t[0].is("RENAME") || t[0].is("COMMENT"));
-}
-
-// A savepoint around one execution: released on success, rolled back otherwise.
+// A savepoint around one execution: released on success, rolled back otherwise. A
+// failed statement that opened the transaction ends it, so it holds no lock after.
 class StatementScope {
 public:
-    explicit StatementScope(Session& s) : session_(s) {
+    explicit StatementScope(Session& s) : session_(s), opened_(!s.inTransaction()) {
         session_.beginWrite();
         sql::exec(session_.db(), "SAVEPOINT selvane_statement");
     }
@@ -35,13 +30,18 @@ public:
         released_ = true;
     }
     ~StatementScope() {
-        if (!released_ && session_.db())
+        if (released_ || !session_.db())
+            return;
+        if (opened_)
+            session_.rollback();
+        else
             sqlite3_exec(session_.db(), "ROLLBACK TO selvane_statement; RELEASE selvane_statement",
                          nullptr, nullptr, nullptr);
     }
 
 private:
     Session& session_;
+    const bool opened_;
     bool released_ = false;
 };
 
@@ -75,8 +75,11 @@ void Statement::define(ub4 position, const Definition& definition) {
     defines_[position] = definition;
 }
 
-sql::Stmt Statement::prepareOn(Session& session) {
-    const std::string_view text = sqltext::trimmedStatement(text_);
+sqlgrammar::Translation Statement::translate(Session& session) const {
+    return sqlgrammar::translate(text_, catalog::SessionSchema(session));
+}
+
+sql::Stmt Statement::prepareOn(Session& session, const std::string& text) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc =
@@ -84,10 +87,9 @@ sql::Stmt Statement::prepareOn(Session& session) {
     sql::Stmt s(raw);
     if (rc != SQLITE_OK)
         throw catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
-    if (!s ||
-        std::string_view(tail, text.data() + text.size() - tail).find_first_not_of(" \t\r\n") !=
-            std::string_view::npos)
-        throw OraError(type_ == OCI_STMT_UNKNOWN ? ora::InvalidSql : ora::NotProperlyEnded);
+    // The grammar writes exactly one statement; anything else is a fault of its own.
+    if (!s || tail != text.data() + text.size())
+        throw OraError(ora::InternalError, "translated statement is not one statement");
     return s;
 }
 
@@ -96,11 +98,17 @@ void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& l
     const int count = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(s, i);
-        const auto b = binds_.find(sqltext::placeholderName(name ? name : ""));
+        const std::string key = sqltext::placeholderName(name ? name : "");
+        if (key.rfind(sqlgrammar::emptyLobPrefix, 0) == 0) { // EMPTY_BLOB(): after the binds
+            const std::size_t n = std::stoul(key.substr(sqlgrammar::emptyLobPrefix.size()));
+            sqlite3_bind_int64(s, i, staged[lobs.placeholders.size() + n - 1]->id());
+            continue;
+        }
+        const auto b = binds_.find(key);
         if (b == binds_.end())
             throw OraError(ora::NotAllBound);
         const auto lob = std::find(lobs.placeholders.begin(), lobs.placeholders.end(), b->first);
-        if (lob != lobs.placeholders.end() && convert::binary(b->second.type)) {
+        if (lob != lobs.placeholders.end()) {
             const StagedLob* value = staged[lob - lobs.placeholders.begin()];
             if (value)
                 sqlite3_bind_int64(s, i, value->id());
@@ -112,36 +120,25 @@ void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& l
     }
 }
 
-Statement::LobTargets Statement::lobTargets(Session& session) const {
-    // Binary binds that feed a BLOB column become LOB values.
-    LobTargets lobs;
-    if (auto targets = sqltext::dmlTargets(text_)) {
-        lobs.table = targets->table;
-        const auto columns = catalog::columnsOf(session.db(), lobs.table);
-        for (const auto& v : targets->values) {
-            const bool blob = std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
-                return c.blob && (c.name == v.column ||
-                                  (v.position >= 0 && &c - columns.data() == v.position));
-            });
-            if (blob)
-                lobs.placeholders.push_back(v.placeholder);
-        }
-    }
-    return lobs;
-}
-
 std::vector<StagedLob> Statement::stageLobs(Session& session, ub4 iters, const LobTargets& lobs) {
     std::vector<StagedLob> staged;
     LobStore store(session.db(), session.link());
     for (ub4 row = 0; row < iters; ++row) {
         for (const std::string& placeholder : lobs.placeholders) {
             const auto b = binds_.find(placeholder);
-            if (b == binds_.end() || !convert::binary(b->second.type))
-                continue;
+            if (b == binds_.end())
+                throw OraError(ora::NotAllBound);
+            // Only bytes become a LOB; a number bound here would be taken for a LOB id.
+            if (!convert::binary(b->second.type) && !convert::isNull(b->second, row))
+                throw OraError(ora::InconsistentTypes,
+                               "inconsistent datatypes: expected BLOB got " +
+                                   std::string(convert::typeName(b->second.type)));
             const convert::Bytes bytes = convert::bytesOf(b->second, row);
             if (bytes.data)
                 staged.push_back(store.stage(bytes.data, bytes.size));
         }
+        for (int k = 0; k < lobs.emptyLobs; ++k) // EMPTY_BLOB(): no bytes, but not NULL
+            staged.push_back(store.stage(nullptr, 0));
     }
     return staged;
 }
@@ -163,7 +160,7 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     if (mode & OCI_DESCRIBE_ONLY) {
         if (!isQuery())
             throw OraError(ora::ZeroIterations);
-        cursor_ = prepareOn(session);
+        cursor_ = prepareOn(session, translate(session).sqlite);
         describe(session);
         closeCursor();
         return {};
@@ -172,31 +169,35 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
         return runQuery(session, iters);
     if (iters == 0)
         throw OraError(ora::ZeroIterations);
-    const std::string_view text = sqltext::trimmedStatement(text_);
-    if (type_ == OCI_STMT_COMMIT || type_ == OCI_STMT_ROLLBACK) {
-        if (type_ == OCI_STMT_COMMIT)
-            session.commit();
-        else
-            session.rollback();
+    // The server reads the whole text before it runs any of it.
+    const sqlgrammar::Translation tr = translate(session);
+    switch (tr.kind) {
+    case sqlgrammar::Translation::Commit:
+        session.commit();
         return {};
-    }
-    if (isDdl(type_, text)) {
+    case sqlgrammar::Translation::Rollback:
+        session.rollback();
+        return {};
+    case sqlgrammar::Translation::CreateTable:
+    case sqlgrammar::Translation::DropTable:
         // DDL commits what came before it and itself, whether or not it succeeds.
         session.commit();
         {
             StatementScope scope(session);
-            catalog::runDdl(session, text, type_);
+            catalog::runDdl(session, tr);
             scope.release();
         }
         session.commit();
         return {};
+    default:
+        break;
     }
     // LOB bytes are written before the write lock is taken, so it is held for the row only.
-    const LobTargets lobs = lobTargets(session);
+    const LobTargets lobs{tr.table, tr.lobPlaceholders, tr.emptyLobs};
     std::vector<StagedLob> staged = stageLobs(session, iters, lobs);
     {
         StatementScope scope(session);
-        runDml(session, iters, lobs, staged);
+        runDml(session, iters, tr.sqlite, lobs, staged);
         scope.release();
     }
     session.adoptLobs(std::move(staged));
@@ -205,21 +206,25 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     return {};
 }
 
-void Statement::runDml(Session& session, ub4 iters, const LobTargets& lobs,
+void Statement::runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
                        const std::vector<StagedLob>& staged) {
-    sql::Stmt s = prepareOn(session);
+    sql::Stmt s = prepareOn(session, text);
     LobStore store(session.db(), session.link());
     auto next = staged.begin();
     for (ub4 row = 0; row < iters; ++row) {
-        // This row's staged values, in the order stageLobs() made them (null: SQL NULL).
+        // This row's staged values, in the order stageLobs() made them (null: SQL NULL),
+        // then its EMPTY_BLOB() values.
         std::vector<const StagedLob*> values(lobs.placeholders.size(), nullptr);
         for (std::size_t k = 0; k < lobs.placeholders.size(); ++k) {
             const auto b = binds_.find(lobs.placeholders[k]);
-            if (b == binds_.end() || !convert::binary(b->second.type) ||
-                !convert::bytesOf(b->second, row).data)
+            if (!convert::bytesOf(b->second, row).data)
                 continue;
             values[k] = &*next++;
             store.add(*values[k], lobs.table);
+        }
+        for (int k = 0; k < lobs.emptyLobs; ++k) {
+            values.push_back(&*next++);
+            store.add(*values.back(), lobs.table);
         }
         bindRow(s.get(), row, false, lobs, values.data());
         const int rc = sqlite3_step(s.get());
@@ -234,7 +239,7 @@ void Statement::runDml(Session& session, ub4 iters, const LobTargets& lobs,
 Outcome Statement::runQuery(Session& session, ub4 iters) {
     if (iters > 0 && defines_.empty())
         throw OraError(ora::DefineNotDone);
-    cursor_ = prepareOn(session);
+    cursor_ = prepareOn(session, translate(session).sqlite);
     bindRow(cursor_.get(), 0, true, {}, nullptr);
     const int rc = sqlite3_step(cursor_.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -6,6 +6,7 @@
 
 #include "standin/Handles.h"
 #include "standin/LobFiles.h"
+#include "standin/SqlGrammar.h"
 #include "standin/Sqlite.h"
 
 #include <map>
@@ -24,6 +25,7 @@ struct Binding {
     ub2 type = 0;
     sb2* indicator = nullptr;
     ub2* length = nullptr;
+    ub2 charset = OCI_CHARSET_AL32UTF8; // of text values
 };
 
 struct Definition {
@@ -33,6 +35,7 @@ struct Definition {
     sb2* indicator = nullptr;
     ub2* length = nullptr;
     ub2* returnCode = nullptr;
+    ub2 charset = OCI_CHARSET_AL32UTF8; // of text values
 };
 
 // What an execution or fetch ended with; warnings go with SuccessWithInfo.
@@ -67,20 +70,25 @@ private:
     Outcome executeOn(Session& session, ub4 iters, ub4 mode);
     Outcome fetchFrom(Session& session, ub4 rows);
     Outcome runQuery(Session& session, ub4 iters);
-    // The placeholders whose binary binds feed a BLOB column of the DML's table.
+    // The placeholders whose binds feed a BLOB column of the DML's table, and how many
+    // EMPTY_BLOB() values each row stores.
     struct LobTargets {
         std::string table;
         std::vector<std::string> placeholders;
+        int emptyLobs = 0;
     };
-    LobTargets lobTargets(Session& session) const;
-    // Writes the LOB values of every row before the row changes (row by row, placeholder
-    // by placeholder; SQL NULL values are skipped).
+    // Writes the LOB values of every row before the row changes (row by row: placeholder
+    // by placeholder, SQL NULL values skipped, then the EMPTY_BLOB() values). ORA-00932
+    // for a LOB placeholder bound to anything but bytes.
     std::vector<StagedLob> stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
-    void runDml(Session& session, ub4 iters, const LobTargets& lobs,
+    void runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
                 const std::vector<StagedLob>& staged);
-    sql::Stmt prepareOn(Session& session);
+    // The statement checked against the session's schema and written for SQLite.
+    sqlgrammar::Translation translate(Session& session) const;
+    sql::Stmt prepareOn(Session& session, const std::string& text);
     // Binds element `row` of every bind to `s`; binds for LOB placeholders bind the id of
-    // `staged[k]` (k: index in lobs.placeholders; null binds SQL NULL).
+    // `staged[k]` (k: index in lobs.placeholders; null binds SQL NULL), EMPTY_BLOB() n
+    // that of staged[placeholders + n - 1].
     void bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& lobs,
                  const StagedLob* const* staged);
     void describe(Session& session);

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <map>
 
 void StandinTest::login_outcomes_data() {
     QTest::addColumn<QString>("identifier");
@@ -14,51 +15,67 @@ void StandinTest::login_outcomes_data() {
     QTest::addColumn<QString>("twoTask");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mode");
     const int rdbms = OCI_CRED_RDBMS, ext = OCI_CRED_EXT;
     QTest::newRow("net service name") << "xe"
                                       << "scott"
-                                      << "tiger" << rdbms << "" << 0 << 0;
-    QTest::newRow("name in upper case, user in mixed case") << "XE"
-                                                            << "Scott"
-                                                            << "tiger" << rdbms << "" << 0 << 0;
+                                      << "tiger" << rdbms << "" << 0 << 0 << 0;
+    QTest::newRow("name in upper case, user in mixed case")
+        << "XE"
+        << "Scott"
+        << "tiger" << rdbms << "" << 0 << 0 << 0;
     QTest::newRow("easy connect") << "localhost:1521/xe"
                                   << "scott"
-                                  << "tiger" << rdbms << "" << 0 << 0;
+                                  << "tiger" << rdbms << "" << 0 << 0 << 0;
     QTest::newRow("easy connect with slashes") << "//db.example:1521/xe"
                                                << "scott"
-                                               << "tiger" << rdbms << "" << 0 << 0;
+                                               << "tiger" << rdbms << "" << 0 << 0 << 0;
     QTest::newRow("empty identifier takes TWO_TASK") << ""
                                                      << "scott"
-                                                     << "tiger" << rdbms << "xe" << 0 << 0;
+                                                     << "tiger" << rdbms << "xe" << 0 << 0 << 0;
     QTest::newRow("empty identifier without default") << ""
                                                       << "scott"
-                                                      << "tiger" << rdbms << "" << -1 << 12162;
+                                                      << "tiger" << rdbms << "" << -1 << 12162 << 0;
     QTest::newRow("unknown service") << "nosuch"
                                      << "scott"
-                                     << "tiger" << rdbms << "" << -1 << 12154;
+                                     << "tiger" << rdbms << "" << -1 << 12154 << 0;
     QTest::newRow("unknown service by easy connect") << "localhost:1521/nosuch"
                                                      << "scott"
-                                                     << "tiger" << rdbms << "" << -1 << 12154;
+                                                     << "tiger" << rdbms << "" << -1 << 12154 << 0;
     QTest::newRow("wrong password") << "xe"
                                     << "scott"
-                                    << "lion" << rdbms << "" << -1 << 1017;
+                                    << "lion" << rdbms << "" << -1 << 1017 << 0;
     QTest::newRow("password is case-sensitive") << "xe"
                                                 << "scott"
-                                                << "TIGER" << rdbms << "" << -1 << 1017;
+                                                << "TIGER" << rdbms << "" << -1 << 1017 << 0;
     QTest::newRow("unknown user") << "xe"
                                   << "nobody"
-                                  << "tiger" << rdbms << "" << -1 << 1017;
+                                  << "tiger" << rdbms << "" << -1 << 1017 << 0;
     QTest::newRow("locked account") << "xe"
                                     << "locked"
-                                    << "secret" << rdbms << "" << -1 << 28000;
+                                    << "secret" << rdbms << "" << -1 << 28000 << 0;
     QTest::newRow("password about to expire") << "xe"
                                               << "ageing"
-                                              << "secret" << rdbms << "" << 1 << 28002;
+                                              << "secret" << rdbms << "" << 1 << 28002 << 0;
     QTest::newRow("operating-system login") << "xe"
                                             << ""
-                                            << "" << ext << "" << 0 << 0;
+                                            << "" << ext << "" << 0 << 0 << 0;
     QTest::newRow("external account has no password")
-        << "xe" << QString::fromStdString(osUser()) << "" << rdbms << "" << -1 << 1017;
+        << "xe" << QString::fromStdString(osUser()) << "x" << rdbms << "" << -1 << 1017 << 0;
+    QTest::newRow("empty password") << "xe"
+                                    << "scott"
+                                    << "" << rdbms << "" << -1 << 1005 << 0;
+    QTest::newRow("privileged mode the account lacks")
+        << "xe"
+        << "scott"
+        << "tiger" << rdbms << "" << -1 << 1031 << OCI_SYSDBA;
+    QTest::newRow("another privileged mode, with the statement cache")
+        << "xe"
+        << "scott"
+        << "tiger" << rdbms << "" << -1 << 1031 << (OCI_SYSOPER | OCI_STMT_CACHE);
+    QTest::newRow("statement cache alone") << "xe"
+                                           << "scott"
+                                           << "tiger" << rdbms << "" << 0 << 0 << OCI_STMT_CACHE;
 }
 
 void StandinTest::login_outcomes() {
@@ -69,19 +86,25 @@ void StandinTest::login_outcomes() {
     QFETCH(QString, twoTask);
     QFETCH(int, status);
     QFETCH(int, code);
+    QFETCH(int, mode);
     if (!twoTask.isEmpty())
         qputenv("TWO_TASK", twoTask.toUtf8());
     Connection c(oci_);
     const sword rc = c.open(identifier.toStdString(), user.toStdString(), password.toStdString(),
-                            static_cast<ub4>(credentials));
+                            static_cast<ub4>(credentials), static_cast<ub4>(mode));
     qunsetenv("TWO_TASK");
     QCOMPARE(rc, status);
     QCOMPARE(c.code(), code);
     if (code != 0)
         QVERIFY2(c.message().rfind(QString::asprintf("ORA-%05d: ", code).toStdString(), 0) == 0,
                  c.message().c_str());
-    if (code == 28002)
-        QCOMPARE(c.message(), std::string("ORA-28002: the password will expire within 5 days\n"));
+    static const std::map<int, std::string> texts = {
+        {28002, "ORA-28002: the password will expire within 5 days\n"},
+        {1005, "ORA-01005: null password given; logon denied\n"},
+        {1031, "ORA-01031: insufficient privileges\n"},
+    };
+    if (texts.count(code))
+        QCOMPARE(c.message(), texts.at(code));
     if (rc != OCI_ERROR) { // logged in, warning or not: the session works
         QCOMPARE(oci_.OCIPing(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS);
         QCOMPARE(c.run("SELECT DUMMY FROM DUAL"), OCI_SUCCESS);

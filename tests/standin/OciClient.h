@@ -59,9 +59,10 @@ inline const char* const selectSql = "SELECT * FROM test_tbl WHERE ts_no = :ts_n
 // One environment, error handle, server, service context and session.
 class Connection {
 public:
-    explicit Connection(OciLibrary& oci) : oci_(oci) {
-        oci_.OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                             OCI_CHARSET_AL32UTF8, OCI_CHARSET_AL32UTF8);
+    // `charset` is the client character set of the environment (0: NLS_LANG's).
+    explicit Connection(OciLibrary& oci, ub2 charset = OCI_CHARSET_AL32UTF8) : oci_(oci) {
+        envStatus = oci_.OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0,
+                                         nullptr, charset, charset);
         oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
         oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&srv), OCI_HTYPE_SERVER, 0, nullptr);
         oci_.OCIHandleAlloc(env, reinterpret_cast<void**>(&svc), OCI_HTYPE_SVCCTX, 0, nullptr);
@@ -74,7 +75,7 @@ public:
     // Attaches and logs in; returns the status of the first call that did not succeed
     // (OCI_SUCCESS_WITH_INFO counts as logged in and is returned).
     sword open(const std::string& identifier, const std::string& user, const std::string& password,
-               ub4 credentials = OCI_CRED_RDBMS) {
+               ub4 credentials = OCI_CRED_RDBMS, ub4 mode = OCI_DEFAULT) {
         sword rc =
             oci_.OCIServerAttach(srv, err, reinterpret_cast<const OraText*>(identifier.data()),
                                  static_cast<sb4>(identifier.size()), OCI_DEFAULT);
@@ -85,7 +86,7 @@ public:
                         static_cast<ub4>(user.size()), OCI_ATTR_USERNAME, err);
         oci_.OCIAttrSet(ses, OCI_HTYPE_SESSION, const_cast<char*>(password.data()),
                         static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, err);
-        rc = note(oci_.OCISessionBegin(svc, err, ses, credentials, OCI_DEFAULT));
+        rc = note(oci_.OCISessionBegin(svc, err, ses, credentials, mode));
         oci_.OCIAttrSet(svc, OCI_HTYPE_SVCCTX, ses, 0, OCI_ATTR_SESSION, err);
         return rc;
     }
@@ -224,6 +225,7 @@ public:
     const std::string& message() const { return message_; }
 
     OCIEnv* env = nullptr;
+    sword envStatus = OCI_SUCCESS;
     OCIError* err = nullptr;
     OCIServer* srv = nullptr;
     OCISvcCtx* svc = nullptr;

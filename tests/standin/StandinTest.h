@@ -1,12 +1,14 @@
 // The stand-in contract test class and the helpers its files share: one QtTest
-// class whose cases are defined in ConnectTest.cpp, StatementTest.cpp and
-// LobTest.cpp, with the stand-in home set up in main.cpp.
+// class whose cases are defined in ConnectTest.cpp, CharsetTest.cpp,
+// StatementTest.cpp, OracleSqlTest.cpp and LobTest.cpp, with the stand-in home set up in main.cpp.
 #pragma once
 
 #include "OciClient.h"
 
 #include <QObject>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -55,12 +57,32 @@ private slots:
     void error_records_truncate_and_end();
     void invalid_handles_are_refused();
     void admin_command_reads_the_password_from_stdin_only();
+    void refused_statements_data();
+    void refused_statements();
+    void accepted_statements_data();
+    void accepted_statements();
+    void empty_blob_is_empty_not_null();
+    void stored_values_take_the_column_type_data();
+    void stored_values_take_the_column_type();
+    void null_into_not_null_column_names_it_for_binds_too();
+    void numbers_round_as_oracle_does_data();
+    void numbers_round_as_oracle_does();
+    void shift_jis_session_speaks_shift_jis();
+    void text_crosses_in_the_client_set_data();
+    void text_crosses_in_the_client_set();
+    void text_the_client_set_lacks();
+    void environment_takes_the_set_nls_lang_names_data();
+    void environment_takes_the_set_nls_lang_names();
 
 private:
+    // A session of scott kept across cases, since each login hashes the password;
+    // logged in again when a case lost it. It holds no transaction between cases.
+    Connection& scott();
     // The value files in scott's LOB folder, oldest first.
     std::vector<std::string> lobFiles() const;
 
     OciLibrary oci_;
+    std::unique_ptr<Connection> scott_;
     QTemporaryDir home_;
     std::string homePath_;
 };

@@ -22,11 +22,20 @@ void StandinTest::initTestCase() {
     standin::addAccount(homePath_, "xe", "ageing", "secret");
     standin::expireSoon(homePath_, "xe", "ageing", 5);
     standin::addAccount(homePath_, "xe", osUser(), "", true);
+    standin::addAccount(homePath_, "xe", "kana", "パス");
+}
+
+Connection& StandinTest::scott() {
+    if (!scott_ || oci_.OCIPing(scott_->svc, scott_->err, OCI_DEFAULT) != OCI_SUCCESS) {
+        scott_ = std::make_unique<Connection>(oci_);
+        if (scott_->open("xe", "scott", "tiger") != OCI_SUCCESS)
+            qFatal("scott cannot log in: %s", scott_->message().c_str());
+    }
+    return *scott_;
 }
 
 void StandinTest::init() {
-    Connection c(oci_);
-    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    Connection& c = scott();
     c.run(dropTableSql); // fails harmlessly when there is none
     QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
 }

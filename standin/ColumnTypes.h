@@ -1,0 +1,28 @@
+// Values stored into a column become what its declared Oracle type holds:
+// NUMBER(p,s) rounded half away from zero at scale s and refused beyond its
+// precision, VARCHAR2(n) refused beyond n, NULL refused in a NOT NULL column.
+// The grammar wraps every stored value in selvane_value(), installed here.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+namespace standin::columntypes {
+
+// Installs selvane_value(value, declared type, not null, column path, is update) and
+// selvane_blob(value) on `db`, and turns off SQLite's reading of an unknown "name" as a
+// string. Their failures are SQLite errors whose message is the Oracle error text
+// ("ORA-01722: invalid number"); catalog::translate() reads them back.
+void install(sqlite3* db);
+
+// The decimal text of `text` as NUMBER(precision, scale) holds it: rounded half away
+// from zero at `scale` digits after the point (before it when negative), with no
+// exponent, no leading zero before the point and no trailing zero after it (".5", "-12").
+// precision 0 is an unconstrained NUMBER (38 significant digits kept). Leading and
+// trailing blanks are allowed. ORA-01722 when `text` is no number; ORA-01438 when more
+// than precision - scale digits stay before the point.
+std::string roundNumber(std::string_view text, int precision, int scale);
+
+} // namespace standin::columntypes
