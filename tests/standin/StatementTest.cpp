@@ -6,6 +6,19 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace {
+
+// Error record 1 of the connection's error handle.
+std::string errorText(OciLibrary& oci, Connection& c) {
+    char text[OCI_ERROR_MAXMSG_SIZE2] = {};
+    sb4 code = 0;
+    oci.OCIErrorGet(c.err, 1, nullptr, &code, reinterpret_cast<OraText*>(text), sizeof text,
+                    OCI_HTYPE_ERROR);
+    return text;
+}
+
+} // namespace
+
 void StandinTest::attribute_get_writes_exactly_the_attribute_width() {
     Connection c(oci_);
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
@@ -39,6 +52,9 @@ void StandinTest::attribute_get_writes_exactly_the_attribute_width() {
                  OCI_SUCCESS);
         QCOMPARE(wide, k.expected);
     }
+    QCOMPARE(oci_.OCIAttrGet(param, OCI_DTYPE_PARAM, &wide, nullptr, OCI_ATTR_ROW_COUNT, c.err),
+             OCI_ERROR); // a statement's attribute asked of a parameter
+    QCOMPARE(errorText(oci_, c), std::string("ORA-24315: illegal attribute type\n"));
     QCOMPARE(oci_.OCIDescriptorFree(param, OCI_DTYPE_PARAM), OCI_SUCCESS);
     c.release(stmt);
 }
@@ -87,6 +103,7 @@ void StandinTest::describe_reports_oracle_types() {
     }
     void* past = nullptr;
     QCOMPARE(oci_.OCIParamGet(stmt, OCI_HTYPE_STMT, c.err, &past, 5), OCI_ERROR);
+    QCOMPARE(errorText(oci_, c), std::string("ORA-24334: no descriptor for this position\n"));
     c.release(stmt);
 }
 
