@@ -1,7 +1,7 @@
 // A recursive-descent reader of the Oracle SQL subset the stand-in runs. It
 // writes the SQLite text as it reads: names folded and quoted as Oracle folds
 // them, Oracle-only spellings turned into SQLite's, values wrapped in the
-// column conversions of ColumnTypes.cpp. DDL lives in SqlDdl.cpp.
+// column conversions of ColumnTypes.cpp. This file holds the queries.
 #include "standin/SqlGrammarImpl.h"
 
 #include <algorithm>

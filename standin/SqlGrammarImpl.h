@@ -1,6 +1,6 @@
-// The reader behind sqlgrammar::translate(), shared by its three source files:
-// statements and DDL (SqlStatements.cpp), queries (SqlGrammar.cpp) and
-// expressions and conditions (SqlExpression.cpp).
+// The reader behind sqlgrammar::translate(), shared by its source files:
+// statements and DML (SqlStatements.cpp), table DDL (SqlDdl.cpp), queries
+// (SqlGrammar.cpp) and expressions and conditions (SqlExpression.cpp).
 #pragma once
 
 #include "standin/Errors.h"
