@@ -52,7 +52,7 @@ cat >"$work/inkscape/preferences.xml" <<'XML'
 XML
 
 flatten() { # producer PNG -> opaque PNG on white
-  convert "$1" -background white -alpha remove -alpha off -define png:compression-level=9 "$2"
+  convert "$1" -background white -alpha remove -alpha off -strip -define png:compression-level=9 "$2"
 }
 
 cp src/picture.png "$work/"
