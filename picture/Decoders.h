@@ -20,11 +20,12 @@ QImage decodeJpeg(Content content);   // Format_RGB32
 TPicture decodeGif(Content content);  // first frame on its screen, opaque
 QImage decodeBitmap(Content content); // opaque
 QImage decodeIcon(Content content);   // ARGB32 when the icon has transparency
-QImage decodeWmf(Content content);    // ARGB32 premultiplied, transparent ground
 
 // Checks every record of an enhanced metafile and keeps them, to be played
 // when drawn; raises EInvalidGraphic "メタファイルが無効です" on damage.
 std::shared_ptr<const Metafile> loadEmf(Content content);
+// The same for placeable metafiles.
+std::shared_ptr<const Metafile> loadWmf(Content content);
 
 // Raises EInvalidGraphic `message` unless 0 < width, 0 < height and their
 // product is at most maxPixels.

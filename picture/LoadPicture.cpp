@@ -36,7 +36,7 @@ TPicture loadPicture(std::span<const std::byte> field) {
     case Kind::Emf:
         return TPicture(kind, detail::loadEmf(content));
     case Kind::Wmf:
-        return TPicture(kind, detail::decodeWmf(content));
+        return TPicture(kind, detail::loadWmf(content));
     }
     Q_UNREACHABLE();
 }

@@ -32,6 +32,18 @@ Qt::PenStyle penStyle(std::uint32_t style) {
     }
 }
 
+// `image` with its black pixels transparent.
+QImage withoutBlack(const QImage& image) {
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0)
+                line[x] = 0;
+    }
+    return result;
+}
+
 } // namespace
 
 MetafilePainter::MetafilePainter(QImage& image, const QTransform& deviceToImage)
@@ -160,6 +172,9 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
         painter_->setCompositionMode(QPainter::CompositionMode_Multiply);
         break;
     case 0x00EE0086: // SRCPAINT
+        // Black ORs to no change: left out, so that a mask's black part
+        // keeps the transparent ground instead of painting black on it.
+        image = withoutBlack(image);
         painter_->setCompositionMode(QPainter::CompositionMode_Lighten);
         break;
     case 0x00660046: // SRCINVERT
@@ -173,7 +188,11 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
     default: // SRCCOPY and the rarer ones
         break;
     }
+    // Masks combined by these operations keep hard edges when stretched.
+    const bool combines = painter_->compositionMode() != QPainter::CompositionMode_SourceOver;
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, !combines);
     painter_->drawImage(to, image, from);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
 void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,

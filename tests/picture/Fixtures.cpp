@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 
 #include "EmfBuilder.h"
+#include "WmfBuilder.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -165,45 +166,17 @@ QByteArray emfWithRedLeftHalf() {
 }
 
 QByteArray wmfWithGreenTopHalf() {
-    QByteArray b;
-    put32(b, 0x9AC6CDD7);
-    put16(b, 0);
-    for (quint16 v : {0, 0, 1000, 500}) // bounding box
-        put16(b, v);
-    put16(b, 1000); // units per inch
-    put32(b, 0);
-    quint16 sum = 0;
-    for (qsizetype i = 0; i < 20; i += 2)
-        sum ^= qFromLittleEndian<quint16>(b.constData() + i);
-    put16(b, sum);
-    // Metafile header: type, header words, version, size, objects, max record, 0.
-    for (quint16 v : {1, 9, 0x300})
-        put16(b, v);
-    put32(b, 0);
-    put16(b, 1);
-    put32(b, 7);
-    put16(b, 0);
-    // SETWINDOWORG 0,0; SETWINDOWEXT 1000x500 (params y first).
-    for (quint16 v : {5, 0, 0x020B, 0, 0})
-        put16(b, v);
-    for (quint16 v : {5, 0, 0x020C, 500, 1000})
-        put16(b, v);
-    // CREATEBRUSHINDIRECT solid green, SELECTOBJECT 0.
-    for (quint16 v : {7, 0, 0x02FC, 0, 0xFF00, 0, 0})
-        put16(b, v);
-    for (quint16 v : {4, 0, 0x012D, 0})
-        put16(b, v);
-    // CREATEPENINDIRECT null pen, SELECTOBJECT 1.
-    for (quint16 v : {8, 0, 0x02FA, 5, 0, 0, 0, 0})
-        put16(b, v);
-    for (quint16 v : {4, 0, 0x012D, 1})
-        put16(b, v);
-    // RECTANGLE bottom 250, right 1000, top 0, left 0; EOF.
-    for (quint16 v : {7, 0, 0x041B, 250, 1000, 0, 0})
-        put16(b, v);
-    for (quint16 v : {3, 0, 0})
-        put16(b, v);
-    return b;
+    using namespace meta;
+    return WmfBuilder()
+        .record(SetWindowOrg, {0, 0})
+        .record(SetWindowExt, {500, 1000}) // y first
+        .record(CreateBrushIndirect,
+                WmfBuilder::words({0}) + WmfBuilder::dword(0x00FF00) + WmfBuilder::words({0}))
+        .record(SelectObject, {0})
+        .record(CreatePenIndirect, WmfBuilder::words({5, 0, 0}) + WmfBuilder::dword(0))
+        .record(SelectObject, {1})
+        .record(Rectangle, {250, 1000, 0, 0}) // bottom, right, top, left
+        .bytes();
 }
 
 QByteArray withFieldHeader(const QByteArray& bytes) {

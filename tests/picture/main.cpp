@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "HostileFiles.h"
 #include "MetafileTest.h"
+#include "WmfTest.h"
 
 #include "picture/Detect.h"
 #include "picture/LoadPicture.h"
@@ -394,6 +395,8 @@ int main(int argc, char** argv) {
     MetafileTest metafiles;
     int failed = QTest::qExec(&pictures, argc, argv);
     failed += QTest::qExec(&metafiles, argc, argv);
+    WmfTest placeable;
+    failed += QTest::qExec(&placeable, argc, argv);
     return failed;
 }
 

@@ -23,20 +23,13 @@ constexpr double maxMisplacedPercent = 1.5;
 const QHash<QString, QString>& knownGaps() {
     static const QHash<QString, QString> gaps = {
         {"draw-chart.emf", "text (EXTTEXTOUTW)"},
-        {"draw-chart.wmf", "text (EXTTEXTOUT)"},
         {"draw-picture.emf", "bitmaps (STRETCHDIBITS) and text"},
-        {"draw-picture.wmf", "bitmaps (STRETCHDIB) and text"},
         {"draw-text.emf", "text (EXTTEXTOUTW)"},
-        {"draw-text.wmf", "text (EXTTEXTOUT, TEXTOUT)"},
         {"impress-slide.emf", "text (EXTTEXTOUTW)"},
-        {"impress-slide.wmf", "text (EXTTEXTOUT, TEXTOUT)"},
         {"inkscape-chart.emf", "text (EXTTEXTOUTW)"},
-        {"inkscape-chart.wmf", "text (EXTTEXTOUT)"},
         {"inkscape-clip.emf", "clipping by path (SELECTCLIPPATH)"},
         {"inkscape-picture.emf", "bitmaps (STRETCHDIBITS) and text"},
-        {"inkscape-picture.wmf", "bitmaps (STRETCHDIB) and text"},
         {"inkscape-text.emf", "text (EXTTEXTOUTW)"},
-        {"inkscape-text.wmf", "text (EXTTEXTOUT)"},
     };
     return gaps;
 }
