@@ -1,9 +1,10 @@
 // Builds the main window from its layout: places, sizes, docking, captions,
 // initial texts, fonts, hints and the Tab order, then wires each speed
-// button to its handler.
+// button to its handler through the wrapper that shows its errors.
 #include "app/TForm1.h"
 
 #include "viewer/TImage.h"
+#include "widgets/ConnectClick.h"
 #include "widgets/Docking.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBoxes.h"
@@ -217,16 +218,16 @@ void TForm1::createControls(const app::Settings& settings) {
 }
 
 void TForm1::wireClicks() {
-    connect(SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(SpeedButton9, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(SpeedButton10, &QAbstractButton::clicked, this, &TForm1::SpeedButton10Click);
-    connect(SpeedButton11, &QAbstractButton::clicked, this, &TForm1::SpeedButton11Click);
-    connect(SpeedButton12, &QAbstractButton::clicked, this, &TForm1::SpeedButton12Click);
+    widgets::connectClick(SpeedButton1, this, &TForm1::SpeedButton1Click);
+    widgets::connectClick(SpeedButton2, this, &TForm1::SpeedButton2Click);
+    widgets::connectClick(SpeedButton3, this, &TForm1::SpeedButton3Click);
+    widgets::connectClick(SpeedButton4, this, &TForm1::SpeedButton4Click);
+    widgets::connectClick(SpeedButton5, this, &TForm1::SpeedButton5Click);
+    widgets::connectClick(SpeedButton6, this, &TForm1::SpeedButton6Click);
+    widgets::connectClick(SpeedButton7, this, &TForm1::SpeedButton7Click);
+    widgets::connectClick(SpeedButton8, this, &TForm1::SpeedButton8Click);
+    widgets::connectClick(SpeedButton9, this, &TForm1::SpeedButton5Click);
+    widgets::connectClick(SpeedButton10, this, &TForm1::SpeedButton10Click);
+    widgets::connectClick(SpeedButton11, this, &TForm1::SpeedButton11Click);
+    widgets::connectClick(SpeedButton12, this, &TForm1::SpeedButton12Click);
 }

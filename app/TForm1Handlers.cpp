@@ -1,6 +1,6 @@
 // The eleven click handlers. Each passes its own controls to the subsystem
 // that does the work; an error that escapes one ends it and reaches the
-// standard error box through the application-wide catch.
+// standard error box through the wrapper the handler is connected with.
 #include "app/TForm1.h"
 
 #include "db/Connect.h"

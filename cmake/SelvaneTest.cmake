@@ -1,5 +1,14 @@
 # One test executable per layer, registered with ctest and run headless.
 # Usage: selvane_add_test(NAME name SOURCES ... LIBS ...)
+
+# The environment of every test: headless Qt, the stand-in client library,
+# and leak detection with the suppressions for third-party frames.
+set(SELVANE_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "SELVANE_STANDIN_LIB=$<TARGET_FILE:selvane_standin_oci>")
+
 function(selvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -11,7 +20,6 @@ function(selvane_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
-  list(APPEND env "SELVANE_STANDIN_LIB=$<TARGET_FILE:selvane_standin_oci>")
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${SELVANE_TEST_ENVIRONMENT}")
 endfunction()

@@ -1,6 +1,7 @@
 // The error classes every layer raises. Each reports the class name the user
-// sees in composed messages and a message text; handlers let them escape to
-// the application-wide catch, which shows the standard error box.
+// sees in composed messages and a message text; click handlers let them
+// escape to the wrapper they are connected with, which shows the standard
+// error box.
 #pragma once
 
 #include <stdexcept>

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <stdexcept>
 #include <utility>
 
 namespace widgets {
@@ -69,6 +70,16 @@ QString errorBoxText(const QString& message) {
 void showException(const std::exception& error) {
     show(
         {ShownBox::Kind::Error, applicationTitle(), errorBoxText(QString::fromUtf8(error.what()))});
+}
+
+void showCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        showException(error);
+    } catch (...) {
+        showException(std::runtime_error("Unknown error"));
+    }
 }
 
 } // namespace widgets

@@ -39,4 +39,9 @@ QString errorBoxText(const QString& message);
 // icon, one OK button, caption = application title; no class name shown.
 void showException(const std::exception& error);
 
+// The standard error box for the exception being handled; call it only inside
+// a catch block. An exception that is not a std::exception shows
+// "Unknown error".
+void showCurrentException();
+
 } // namespace widgets

@@ -1,5 +1,6 @@
 // Qt does not let exceptions cross its event loop, so they stop here, where
-// the event that ran the handler is delivered.
+// the event is delivered. Click handlers are wrapped where they are connected
+// (ConnectClick.h); this catch is the backstop for anything else.
 #include "widgets/TApplication.h"
 
 #include "widgets/MessageBoxes.h"
@@ -14,10 +15,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showException(error);
     } catch (...) {
-        showException(std::runtime_error("Unknown error"));
+        showCurrentException();
     }
     return true;
 }

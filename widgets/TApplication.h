@@ -1,6 +1,7 @@
-// The application object with the one application-wide catch: an error that
-// escapes a click handler ends that handler, is shown in the standard error
-// box, and the program carries on.
+// The application object with the application-wide catch: an error that
+// escapes the handling of an event ends it, is shown in the standard error
+// box, and the program carries on. Click handlers stop their errors earlier,
+// where they are connected; this is the backstop.
 #pragma once
 
 #include <QApplication>

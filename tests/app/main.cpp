@@ -60,6 +60,9 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void error_in_a_handler_reaches_the_error_box_and_the_window_carries_on();
+    void handler_errors_stop_at_the_click_data();
+    void handler_errors_stop_at_the_click();
+    void errors_outside_handlers_reach_the_application_wide_catch();
     void settings_missing_file_gives_empty_boxes();
     void settings_password_needs_an_owner_only_file_data();
     void settings_password_needs_an_owner_only_file();
@@ -295,6 +298,65 @@ void AppTest::error_in_a_handler_reaches_the_error_box_and_the_window_carries_on
     // The window still answers: "1." docks Image2 into Panel3.
     QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
     QCOMPARE(form_->Image2->geometry(), form_->Panel3->contentsRect());
+}
+
+void AppTest::handler_errors_stop_at_the_click_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString notInteger = "'x' は整数ではありません.";
+    QTest::newRow("image store, bad key") << "SpeedButton6"
+                                          << "Edit_TS_NO"
+                                          << "x" << notInteger;
+    QTest::newRow("image fetch, bad key") << "SpeedButton7"
+                                          << "Edit_TS_NO"
+                                          << "x" << notInteger;
+    QTest::newRow("pdf store, bad key") << "SpeedButton10"
+                                        << "Edit_TS_NO_2"
+                                        << "x" << notInteger;
+    QTest::newRow("pdf fetch, bad key") << "SpeedButton11"
+                                        << "Edit_TS_NO_2"
+                                        << "x" << notInteger;
+    QTest::newRow("image store, missing file")
+        << "SpeedButton6"
+        << "Edit_Files"
+        << "/nonexistent/a.png"
+        << "ファイル /nonexistent/a.png は開けません。 No such file or directory ";
+}
+
+// click() calls the handler directly, with no event delivery around it: an
+// error that got past the wrapper would reach this test as an exception.
+void AppTest::handler_errors_stop_at_the_click() {
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    form_->findChild<QLineEdit*>(box)->setText(text);
+    form_->findChild<widgets::TSpeedButton*>(button)->click();
+    QCOMPARE(shown_.size(), std::size_t(1));
+    QCOMPARE(shown_[0].kind, widgets::ShownBox::Kind::Error);
+    QCOMPARE(shown_[0].caption, widgets::applicationTitle());
+    QCOMPARE(shown_[0].text, shown);
+}
+
+void AppTest::errors_outside_handlers_reach_the_application_wide_catch() {
+    struct Throwing : QObject {
+        bool standard = true;
+        bool event(QEvent*) override {
+            if (standard)
+                throw std::runtime_error("broken");
+            throw 42;
+        }
+    } object;
+    QEvent event(QEvent::User);
+    QVERIFY(QCoreApplication::sendEvent(&object, &event));
+    object.standard = false;
+    QVERIFY(QCoreApplication::sendEvent(&object, &event));
+    QCOMPARE(shown_.size(), std::size_t(2));
+    QCOMPARE(shown_[0].kind, widgets::ShownBox::Kind::Error);
+    QCOMPARE(shown_[0].text, QString("broken."));
+    QCOMPARE(shown_[1].text, QString("Unknown error."));
 }
 
 void AppTest::settings_missing_file_gives_empty_boxes() {
