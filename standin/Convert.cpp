@@ -158,6 +158,25 @@ Bytes bytesOf(const Binding& b, ub4 row) {
     return n == 0 ? Bytes{} : Bytes{p, n};
 }
 
+std::string hexToBytes(ub2 charset, std::string_view text) {
+    std::string digits = decodeClient(charset, text);
+    if (digits.size() % 2)
+        digits.insert(digits.begin(), '0');
+    const auto value = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        throw OraError(1465, "invalid hex number");
+    };
+    std::string out(digits.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(value(digits[2 * i]) * 16 + value(digits[2 * i + 1]));
+    return out;
+}
+
 void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy) {
     if (isNull(b, row) || !b.value) {
         sqlite3_bind_null(s, index);

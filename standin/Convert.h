@@ -28,6 +28,10 @@ struct Bytes {
 };
 Bytes bytesOf(const Binding& b, ub4 row);
 
+// The bytes that client text of hexadecimal digits spells (an odd count takes a leading
+// 0); ORA-01465 for any other character.
+std::string hexToBytes(ub2 charset, std::string_view text);
+
 // Binds element `row` of `b` to parameter `index`; `copy` makes SQLite keep its own copy
 // (for cursors stepped after the call returns).
 void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy);

@@ -128,12 +128,23 @@ std::vector<StagedLob> Statement::stageLobs(Session& session, ub4 iters, const L
             const auto b = binds_.find(placeholder);
             if (b == binds_.end())
                 throw OraError(ora::NotAllBound);
-            // Only bytes become a LOB; a number bound here would be taken for a LOB id.
-            if (!convert::binary(b->second.type) && !convert::isNull(b->second, row))
-                throw OraError(ora::InconsistentTypes,
-                               "inconsistent datatypes: expected BLOB got " +
-                                   std::string(convert::typeName(b->second.type)));
-            const convert::Bytes bytes = convert::bytesOf(b->second, row);
+            const Binding& binding = b->second;
+            const convert::Bytes bytes = convert::bytesOf(binding, row);
+            if (!convert::binary(binding.type) && !convert::isNull(binding, row)) {
+                // Text is read as hexadecimal digits, as Oracle's implicit HEXTORAW does; a
+                // number would be taken for a LOB id, so it is refused.
+                if (std::string_view(convert::typeName(binding.type)) != "CHAR")
+                    throw OraError(ora::InconsistentTypes,
+                                   "inconsistent datatypes: expected BLOB got " +
+                                       std::string(convert::typeName(binding.type)));
+                if (bytes.data) {
+                    const std::string raw = convert::hexToBytes(
+                        binding.charset,
+                        std::string_view(static_cast<const char*>(bytes.data), bytes.size));
+                    staged.push_back(store.stage(raw.data(), raw.size()));
+                }
+                continue;
+            }
             if (bytes.data)
                 staged.push_back(store.stage(bytes.data, bytes.size));
         }

@@ -78,8 +78,8 @@ private:
         int emptyLobs = 0;
     };
     // Writes the LOB values of every row before the row changes (row by row: placeholder
-    // by placeholder, SQL NULL values skipped, then the EMPTY_BLOB() values). ORA-00932
-    // for a LOB placeholder bound to anything but bytes.
+    // by placeholder, SQL NULL values skipped, then the EMPTY_BLOB() values). Text bound
+    // to a LOB placeholder spells its bytes in hexadecimal; a number is ORA-00932.
     std::vector<StagedLob> stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
     void runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
                 const std::vector<StagedLob>& staged);

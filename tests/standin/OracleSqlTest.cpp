@@ -163,6 +163,24 @@ void StandinTest::empty_blob_is_empty_not_null() {
              std::string("0"));
 }
 
+void StandinTest::text_bound_to_a_blob_spells_it_in_hexadecimal() {
+    Connection& c = scott();
+    const std::string insert = "INSERT INTO test_tbl (ts_no, tsblob) VALUES (1, :v)";
+    QCOMPARE(runWithText(oci_, c, insert, "0aBc"), OCI_SUCCESS);
+    QVERIFY(c.fetch(1).blob == std::vector<unsigned char>({0x0A, 0xBC}));
+    QCOMPARE(runWithText(oci_, c, insert, "0g"), OCI_ERROR);
+    QCOMPARE(c.message(), oraText(1465, "invalid hex number"));
+    // A number bound there would read as some LOB's id: refused.
+    OCIStmt* stmt = c.prepare(insert);
+    OCIBind* b = nullptr;
+    int id = 1;
+    oci_.OCIBindByName(stmt, &b, c.err, reinterpret_cast<const OraText*>(":v"), 2, &id, sizeof id,
+                       SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+    QCOMPARE(c.execute(stmt, 1, OCI_COMMIT_ON_SUCCESS), OCI_ERROR);
+    QCOMPARE(c.message(), oraText(932, "inconsistent datatypes: expected BLOB got NUMBER"));
+    c.release(stmt);
+}
+
 void StandinTest::stored_values_take_the_column_type_data() {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");  // the text, as a string literal and as a bind

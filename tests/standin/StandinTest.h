@@ -62,6 +62,7 @@ private slots:
     void accepted_statements_data();
     void accepted_statements();
     void empty_blob_is_empty_not_null();
+    void text_bound_to_a_blob_spells_it_in_hexadecimal();
     void stored_values_take_the_column_type_data();
     void stored_values_take_the_column_type();
     void null_into_not_null_column_names_it_for_binds_too();
