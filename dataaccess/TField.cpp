@@ -56,6 +56,10 @@ const rtl::Bytes& TField::asBytes() const {
 void TField::saveToFile(const std::string& path) const {
     const rtl::Bytes& bytes = asBytes();
     QSaveFile file(QString::fromStdString(path));
+    // Where no temporary file can be made beside it (a folder writable only
+    // for the file itself) the file is written in place. A link is followed:
+    // its target is replaced and the link kept.
+    file.setDirectWriteFallback(true);
     errno = path.empty() ? ENOENT : 0;
     if (path.empty() || !file.open(QIODevice::WriteOnly))
         throw rtl::EFCreateError("ファイル \"" + path + "\" を作成できません。" +

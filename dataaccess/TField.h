@@ -33,7 +33,10 @@ public:
     const rtl::Bytes& asBytes() const;
     // Writes the bytes (NULL: none) to a temporary file beside `path` and
     // puts it in place of `path` only when all of it is written and flushed,
-    // so a failure leaves an existing file as it was. Failure to create:
+    // so a failure leaves an existing file as it was. When `path` is a link,
+    // its target is replaced and the link stays. When the folder refuses a
+    // temporary file but the file is writable, the file is written in place
+    // (then a failure part-way leaves it partial, and is reported). Failure to create:
     // rtl::EFCreateError; failure while writing or replacing: rtl::EWriteError.
     void saveToFile(const std::string& path) const;
 

@@ -16,9 +16,11 @@ std::string currentFolder();
 std::string joinPath(const std::string& folder, const std::string& name);
 
 // Reads the whole file at `path` (absolute, or relative to the current
-// folder). A missing file, a folder or an unreadable file raises EFOpenError
-// "ファイル <full path> は開けません。 <reason> ". The buffer is allocated
-// once at the file's size and not initialised before the read.
+// folder), to its end even when its size says less (/proc files say 0). A
+// missing file, a folder, anything but a regular file (a FIFO, a socket, a
+// device: refused before it is opened, never waited on) or an unreadable file
+// raises EFOpenError "ファイル <full path> は開けません。 <reason> ". The buffer
+// is allocated once at the file's size and not initialised before the read.
 Bytes readWholeFile(const std::string& path);
 
 // The absolute form of `path` against the current folder, not normalised.

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 class RtlTest : public QObject {
@@ -17,6 +21,10 @@ private slots:
     void readWholeFile_reads_every_byte();
     void readWholeFile_failures_name_the_full_path_data();
     void readWholeFile_failures_name_the_full_path();
+    void readWholeFile_refuses_what_is_not_a_regular_file_data();
+    void readWholeFile_refuses_what_is_not_a_regular_file();
+    void readWholeFile_reads_past_a_size_of_zero_data();
+    void readWholeFile_reads_past_a_size_of_zero();
 };
 
 void RtlTest::strToInt_data() {
@@ -121,6 +129,70 @@ void RtlTest::readWholeFile_failures_name_the_full_path() {
                                                           QString::fromUtf8(" は開けません。 ") +
                                                           reason + " ");
     }
+}
+
+void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO with no writer") << "fifo";
+    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("character device") << "device";
+}
+
+// Opening a FIFO for reading blocks until a writer comes: a regression hangs
+// here until the test times out.
+void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo").toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string path = fifo;
+    int listener = -1;
+    if (kind == "link") {
+        path = dir.filePath("link").toStdString();
+        QCOMPARE(::symlink(fifo.c_str(), path.c_str()), 0);
+    } else if (kind == "socket") {
+        path = dir.filePath("socket").toStdString();
+        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(path.size() < sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else if (kind == "device") {
+        path = "/dev/null";
+    }
+    try {
+        rtl::readWholeFile(path);
+        QFAIL("no error");
+    } catch (const rtl::EFOpenError& e) {
+        QCOMPARE(QString::fromStdString(e.message()),
+                 QString::fromUtf8("ファイル ") + QString::fromStdString(path) +
+                     QString::fromUtf8(" は開けません。 Invalid argument "));
+    }
+    if (listener >= 0)
+        ::close(listener);
+}
+
+void RtlTest::readWholeFile_reads_past_a_size_of_zero_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("short") << "/proc/self/cmdline";
+    // Megabytes, read in growing chunks.
+    QTest::newRow("long") << "/proc/kallsyms";
+}
+
+void RtlTest::readWholeFile_reads_past_a_size_of_zero() {
+    QFETCH(QString, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("not readable here");
+    QCOMPARE(QFileInfo(path).size(), 0);
+    const QByteArray expected = file.readAll();
+    QVERIFY(!expected.isEmpty());
+    const rtl::Bytes bytes = rtl::readWholeFile(path.toStdString());
+    QCOMPARE(qsizetype(bytes.size()), expected.size());
+    QVERIFY(
+        std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(bytes.data())));
 }
 
 QTEST_GUILESS_MAIN(RtlTest)

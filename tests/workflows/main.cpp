@@ -22,8 +22,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using testsupport::StandinFixture;
 
@@ -61,6 +65,31 @@ template <typename Handler> QString raised(Handler&& handler, QString* message =
     return {};
 }
 
+// While it lives, the calling thread obeys file permissions even as root
+// (capabilities are per thread): the permission override is taken out of
+// its effective set and given back at the end. A no-op for other users.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (active_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
 } // namespace
 
 class WorkflowsTest : public QObject {
@@ -78,6 +107,8 @@ private slots:
     void pdf_output_follows_the_current_folder();
     void pdf_output_that_cannot_be_created_fails_with_EFCreateError();
     void pdf_write_failing_half_way_keeps_the_previous_file();
+    void pdf_output_in_a_folder_only_the_file_may_change_is_written_in_place();
+    void pdf_output_that_is_a_link_replaces_the_target_and_keeps_the_link();
     void browser_gets_the_file_url_of_the_output();
     void browser_missing_does_nothing();
     void browser_address_in_the_root_folder_names_no_host();
@@ -264,6 +295,36 @@ void WorkflowsTest::pdf_write_failing_half_way_keeps_the_previous_file() {
     QVERIFY2(!errorClass.isEmpty(), "a failed write was reported as success");
     QCOMPARE(readFile(folder_->filePath("tmp_1.pdf")), onePagePdf);
     QCOMPARE(QDir(folder_->path()).entryList({"tmp_1.pdf*"}, QDir::Files).size(), 1);
+}
+
+void WorkflowsTest::pdf_output_in_a_folder_only_the_file_may_change_is_written_in_place() {
+    storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", onePagePdf);
+    const QString folder = folder_->filePath("locked");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + "/tmp_1.pdf",
+              "previous, and longer than the new file: " + bytePattern(4096));
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QString errorClass;
+    {
+        const WithoutPermissionOverride asFileOwner;
+        errorClass = raised([&] { form_->SpeedButton11Click(); });
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(errorClass, QString());
+    QCOMPARE(readFile(folder + "/tmp_1.pdf"), onePagePdf);
+}
+
+void WorkflowsTest::pdf_output_that_is_a_link_replaces_the_target_and_keeps_the_link() {
+    storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", onePagePdf);
+    QVERIFY(QDir(folder_->path()).mkdir("elsewhere"));
+    const QString target = folder_->filePath("elsewhere/kept.pdf");
+    writeFile(target, "previous");
+    QVERIFY(QFile::link(target, folder_->filePath("tmp_1.pdf")));
+    form_->SpeedButton11Click();
+    QVERIFY(QFileInfo(folder_->filePath("tmp_1.pdf")).isSymLink());
+    QCOMPARE(QFileInfo(folder_->filePath("tmp_1.pdf")).symLinkTarget(), target);
+    QCOMPARE(readFile(target), onePagePdf);
 }
 
 void WorkflowsTest::browser_gets_the_file_url_of_the_output() {
