@@ -49,6 +49,7 @@ constexpr int NullFetched = 1405;
 constexpr int Truncated = 1406;
 constexpr int IntegerOverflow = 1455;
 constexpr int InvalidNumber = 1722;
+constexpr int LobSegmentFull = 1691;
 constexpr int EndOfChannel = 3113;
 constexpr int NotConnected = 3114;
 constexpr int UnsupportedType = 3115;

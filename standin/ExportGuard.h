@@ -1,8 +1,10 @@
 // What every exported OCI function shares: C linkage with default visibility,
 // and the guard that turns a thrown OraError into an error-handle record and
-// OCI_ERROR. No exception leaves the library.
+// OCI_ERROR. No exception leaves the library. The guard is also where the
+// fault switch counts client calls.
 #pragma once
 
+#include "standin/FaultSwitch.h"
 #include "standin/Handles.h"
 #include "standin/Session.h"
 
@@ -15,7 +17,9 @@ namespace standin {
 
 template <class F> sword guarded(ErrorRecords* records, F&& f) noexcept {
     try {
-        return f();
+        const bool warning = faults::beforeCall();
+        const sword status = f();
+        return warning ? faults::warned(records, status) : status;
     } catch (const OraError& e) {
         if (records)
             records->set(e);

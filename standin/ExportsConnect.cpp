@@ -301,3 +301,11 @@ STANDIN_EXPORT unsigned long SelvaneStandin_SessionsBegun(void) {
 STANDIN_EXPORT unsigned long SelvaneStandin_SessionsOpen(void) {
     return stats::sessionsOpen();
 }
+// Arms fault `fault` (see faults::Fault) at its `n`-th point from now; 0 disarms.
+STANDIN_EXPORT void SelvaneStandin_FaultAt(int fault, unsigned long n) {
+    faults::arm(static_cast<faults::Fault>(fault), n);
+}
+// 1 when the armed fault has struck since it was armed, else 0.
+STANDIN_EXPORT int SelvaneStandin_FaultStruck(void) {
+    return faults::struck() ? 1 : 0;
+}

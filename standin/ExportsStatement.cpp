@@ -172,18 +172,19 @@ STANDIN_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocato
         const std::shared_ptr<Session> session = sessionOf(svc);
         if (lob->id == 0)
             throw OraError(ora::InvalidLocator);
-        if (piece != OCI_ONE_PIECE || offset < 1 || !byte_amtp || (!bufp && bufl > 0))
+        if (offset < 1 || !byte_amtp || (!bufp && bufl > 0))
             throw OraError(ora::InvalidLobAmount);
-        const oraub8 wanted = *byte_amtp == 0 ? bufl : std::min(*byte_amtp, bufl);
         return onSession(*session, [&] {
             LobStore lobs(session->db(), session->link());
             const std::shared_ptr<const LobFile> file = lob->file ? lob->file : lobs.open(lob->id);
-            *byte_amtp = lobs.read(*file, offset - 1, bufp, wanted);
-            if (*byte_amtp == 0 && wanted > 0) {
+            const faults::LobRead read =
+                faults::planLobRead(lob, piece, offset - 1, *byte_amtp, bufl, file->length());
+            *byte_amtp = lobs.read(*file, read.offset, bufp, read.amount);
+            if (*byte_amtp == 0 && read.amount > 0) {
                 err->set(OraError(ora::NoDataFound));
                 return OCI_NO_DATA;
             }
-            return OCI_SUCCESS;
+            return read.moreToCome ? OCI_NEED_DATA : OCI_SUCCESS;
         });
     });
 }

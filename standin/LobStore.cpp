@@ -3,6 +3,7 @@
 // write-back of each chunk as it goes, and syncs the file once at the end.
 #include "standin/LobStore.h"
 
+#include "standin/FaultSwitch.h"
 #include "standin/Sqlite.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ LobStore::LobStore(sqlite3* db, Link& link)
     : db_(db), link_(link), dir_(lobfiles::folderOf(schemaPathOf(db))) {}
 
 void LobStore::beforeChunkWrite(std::uint64_t, std::uint64_t) {
+    faults::beforeChunkWrite();
     link_.check();
 }
 

@@ -147,9 +147,13 @@ void countExecute() noexcept {
     ++executions;
 }
 
-void loseAllSessions() noexcept {
+void loseAllSessions(bool reported) noexcept {
     std::lock_guard lock(registryMutex);
     for (Session* s : registry()) {
+        if (reported) {
+            s->link().markClosed();
+            continue;
+        }
         s->link().markLost();
         if (s->db())
             sqlite3_interrupt(s->db());

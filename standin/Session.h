@@ -68,7 +68,9 @@ unsigned long sessionsOpen() noexcept;
 unsigned long executeCount() noexcept;
 void countExecute() noexcept;
 // Marks the link of every open session lost and interrupts what runs on it.
-void loseAllSessions() noexcept;
+// `reported`: the caller, in the thread doing the work, reports ORA-03113
+// itself, so the links go straight to ORA-03114 and nothing is interrupted.
+void loseAllSessions(bool reported = false) noexcept;
 } // namespace stats
 
 } // namespace standin

@@ -53,6 +53,17 @@ unsigned long StandinFixture::sessionsOpen() {
     return callCounter<unsigned long>("SelvaneStandin_SessionsOpen");
 }
 
+bool StandinFixture::armFault(standin::faults::Fault fault, unsigned long n) {
+    auto* arm = reinterpret_cast<void (*)(int, unsigned long)>(hook("SelvaneStandin_FaultAt"));
+    if (arm)
+        arm(static_cast<int>(fault), n);
+    return arm != nullptr;
+}
+
+bool StandinFixture::faultStruck() {
+    return callCounter<int>("SelvaneStandin_FaultStruck") != 0;
+}
+
 void StandinFixture::loseSessions() {
     if (auto* lose = reinterpret_cast<void (*)()>(hook("SelvaneStandin_LoseSessions")))
         lose();

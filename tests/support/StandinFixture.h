@@ -3,6 +3,8 @@
 // its test hooks (found in the loaded library by name).
 #pragma once
 
+#include "standin/FaultSwitch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +32,10 @@ public:
     static unsigned long sessionsBegun();
     static unsigned long sessionsOpen();
     static void loseSessions();
+    // Arms the loaded library's fault switch (None disarms); false when the
+    // library is not loaded. faultStruck(): whether the armed fault has struck.
+    static bool armFault(standin::faults::Fault fault, unsigned long n);
+    static bool faultStruck();
 
 private:
     QTemporaryDir home_;
