@@ -4,6 +4,8 @@
 // left open when a session ends.
 #include "StandinTest.h"
 
+#include "standin/FaultSwitch.h"
+
 #include <QTest>
 
 #include <sqlite3.h>
@@ -247,6 +249,71 @@ void StandinTest::lost_session_stores_nothing() {
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     QCOMPARE(c.fetch(1).found, false);
     QCOMPARE(c.fetch(2).found, false);
+}
+
+void StandinTest::lob_read_fault_answers_in_pieces_or_short_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("nextPiece"); // continue with OCI_NEXT_PIECE after OCI_NEED_DATA
+    QTest::newRow("in pieces, continued piece by piece")
+        << int(standin::faults::Fault::ReadInPieces) << true;
+    QTest::newRow("in pieces, continued by new reads")
+        << int(standin::faults::Fault::ReadInPieces) << false;
+    QTest::newRow("short") << int(standin::faults::Fault::ReadShort) << false;
+}
+
+// A reader that reads on until it has the whole length gets every byte, in
+// more than one call; the last piece of a polled read ends with OCI_SUCCESS.
+void StandinTest::lob_read_fault_answers_in_pieces_or_short() {
+    QFETCH(int, fault);
+    QFETCH(bool, nextPiece);
+    const std::vector<unsigned char> bytes = pattern(300001);
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(c.insert(1, &bytes), OCI_SUCCESS);
+    OCIStmt* stmt = c.prepare("SELECT tsblob FROM test_tbl WHERE ts_no = 1");
+    QCOMPARE(c.execute(stmt, 0), OCI_SUCCESS);
+    OCILobLocator* locator = nullptr;
+    oci_.OCIDescriptorAlloc(c.env, reinterpret_cast<void**>(&locator), OCI_DTYPE_LOB, 0, nullptr);
+    OCIDefine* define = nullptr;
+    sb2 indicator = 0;
+    oci_.OCIDefineByPos(stmt, &define, c.err, 1, &locator, sizeof locator, SQLT_BLOB, &indicator,
+                        nullptr, nullptr, OCI_DEFAULT);
+    QCOMPARE(oci_.OCIStmtFetch2(stmt, c.err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT), OCI_SUCCESS);
+    auto read = [&](oraub8& amount, oraub8 offset, unsigned char* to, oraub8 room, ub1 piece) {
+        oraub8 chars = 0;
+        return oci_.OCILobRead2(c.svc, c.err, locator, &amount, &chars, offset, to, room, piece,
+                                nullptr, nullptr, 0, SQLCS_IMPLICIT);
+    };
+    oraub8 amount = 10;
+    unsigned char one[10];
+    QCOMPARE(read(amount, 1, one, sizeof one, OCI_NEXT_PIECE), OCI_ERROR); // nothing to continue
+
+    oci_.faultAt(fault, 1);
+    const bool shortRead = fault == int(standin::faults::Fault::ReadShort);
+    std::vector<unsigned char> got(bytes.size());
+    std::size_t done = 0;
+    int calls = 0;
+    sword rc = OCI_NEED_DATA;
+    while (done < got.size() && calls < 100) {
+        const bool polled = rc == OCI_NEED_DATA && calls > 0;
+        amount = got.size() - done;
+        rc = read(amount, done + 1, got.data() + done, got.size() - done,
+                  polled && nextPiece ? OCI_NEXT_PIECE : OCI_ONE_PIECE);
+        QVERIFY2(rc == OCI_SUCCESS || (!shortRead && rc == OCI_NEED_DATA),
+                 qPrintable(QString::number(rc)));
+        QVERIFY(amount > 0 && amount <= got.size() - done);
+        done += amount;
+        ++calls;
+    }
+    QVERIFY(oci_.faultStruck());
+    oci_.faultAt(0, 0);
+    QVERIFY2(calls > 2, "the read was not cut");
+    QCOMPARE(done, got.size());
+    QVERIFY(got == bytes);
+    if (nextPiece)
+        QCOMPARE(rc, OCI_SUCCESS);
+    oci_.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+    c.release(stmt);
 }
 
 void StandinTest::session_lost_during_a_store_leaves_all_or_nothing() {

@@ -22,6 +22,8 @@ struct OciLibrary {
     unsigned long (*executeCount)() = nullptr;
     unsigned long (*sessionsBegun)() = nullptr;
     unsigned long (*sessionsOpen)() = nullptr;
+    void (*faultAt)(int, unsigned long) = nullptr;
+    int (*faultStruck)() = nullptr;
 
     // Loads $SELVANE_STANDIN_LIB; returns an error text, empty on success.
     std::string load() {
@@ -44,6 +46,8 @@ struct OciLibrary {
         resolve(executeCount, "SelvaneStandin_ExecuteCount");
         resolve(sessionsBegun, "SelvaneStandin_SessionsBegun");
         resolve(sessionsOpen, "SelvaneStandin_SessionsOpen");
+        resolve(faultAt, "SelvaneStandin_FaultAt");
+        resolve(faultStruck, "SelvaneStandin_FaultStruck");
         return missing.empty() ? std::string() : "missing:" + missing;
     }
 };

@@ -52,6 +52,8 @@ private slots:
     void store_killed_at_any_point_leaves_the_whole_row_or_none_data();
     void store_killed_at_any_point_leaves_the_whole_row_or_none();
     void lost_session_stores_nothing();
+    void lob_read_fault_answers_in_pieces_or_short_data();
+    void lob_read_fault_answers_in_pieces_or_short();
     void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
     void error_records_truncate_and_end();
