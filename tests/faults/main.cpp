@@ -233,10 +233,6 @@ void FaultSweepTest::every_journey_survives_a_fault_at_every_point() {
         problems_.clear();
         checkOutcome(journey, fault, struck, outcome);
         checkAfterwards(journey, outcome);
-        const bool fetching = journey == Journey::FetchPicture || journey == Journey::FetchPdf;
-        if (struck && fetching && (fault == Fault::ReadInPieces || fault == Fault::ReadShort))
-            QEXPECT_FAIL("", "the driver takes a LOB read answered in pieces or short as whole",
-                         Continue);
         QVERIFY2(
             problems_.isEmpty(),
             qPrintable(QString("with the fault at point %1: %2").arg(n).arg(problems_.join("; "))));
