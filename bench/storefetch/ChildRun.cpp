@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,23 @@ double statusMiB(const char* field) {
     return 0;
 }
 
+// A counter of /proc/self/io ("write_bytes:", "wchar:").
+double ioFigure(const char* field) {
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    const std::string prefix = field;
+    while (std::getline(io, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size()));
+    return 0;
+}
+
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Restarts the peak-resident figure, so set-up (Qt, the login's password
 // hashing) does not count towards the operation's peak.
 void resetPeak() {
@@ -38,16 +56,21 @@ ChildRun startInChild(const std::function<void()>& setUp, const std::function<vo
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        double figures[3] = {-1, 0, 0};
+        double figures[6] = {-1, 0, 0, 0, 0, 0};
         try {
             setUp();
             resetPeak();
             figures[1] = statusMiB("VmRSS:");
+            const long faults = minorFaults();
+            const double written = ioFigure("write_bytes:"), handed = ioFigure("wchar:");
             const auto start = std::chrono::steady_clock::now();
             operation();
             figures[0] =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             figures[2] = statusMiB("VmHWM:");
+            figures[3] = double(minorFaults() - faults);
+            figures[4] = (ioFigure("write_bytes:") - written) / (1 << 20);
+            figures[5] = (ioFigure("wchar:") - handed) / (1 << 20);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
@@ -61,7 +84,7 @@ ChildRun startInChild(const std::function<void()>& setUp, const std::function<vo
 Measurement ChildRun::wait() {
     if (pid < 0)
         return {};
-    double figures[3] = {-1, 0, 0};
+    double figures[6] = {-1, 0, 0, 0, 0, 0};
     const bool got = ::read(pipe, figures, sizeof figures) == sizeof figures;
     ::close(pipe);
     int status = 0;
@@ -72,6 +95,9 @@ Measurement ChildRun::wait() {
     m.seconds = figures[0];
     m.baselineMiB = figures[1];
     m.peakMiB = figures[2];
+    m.minorFaults = figures[3];
+    m.storageMiB = figures[4];
+    m.writtenMiB = figures[5];
     return m;
 }
 

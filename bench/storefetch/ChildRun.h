@@ -11,6 +11,9 @@ struct Measurement {
     double seconds = 0;     // wall time of the operation alone
     double peakMiB = 0;     // peak resident memory during the operation
     double baselineMiB = 0; // resident memory just before the operation
+    double minorFaults = 0; // page faults that found no page (fresh memory touched)
+    double storageMiB = 0;  // bytes the operation caused to be sent to storage
+    double writtenMiB = 0;  // bytes handed to write calls (files, pipes)
     bool ok = false;
 };
 

@@ -8,8 +8,11 @@
 // With --concurrent-mib N, also times a second session's store of 1 MiB made
 // while another session stores N MiB.
 //
-//   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536] [--concurrent-mib 1024]
-//                    [--dir DIR]
+// --profile adds, under each row, the page faults and bytes written of the last
+// repetition.
+//
+//   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536 | --roundtrip-bytes N]
+//                    [--concurrent-mib 1024] [--dir DIR] [--profile]
 #include "ChildRun.h"
 #include "RawSqlite.h"
 
@@ -163,10 +166,12 @@ struct Row {
     std::vector<double> seconds;
     double peak = 0;
     bool ok = true;
+    bench::Measurement last;
     void add(const bench::Measurement& m) {
         ok = ok && m.ok;
         seconds.push_back(m.seconds);
         peak = std::max(peak, m.peakMiB);
+        last = m;
     }
     double median() const {
         std::vector<double> s = seconds;
@@ -225,21 +230,40 @@ void concurrentStore(const fs::path& work, int bigMiB, int& key) {
     fs::remove(small);
 }
 
+// Where the time went in the last repetition: page faults (fresh pages), bytes
+// sent to storage, and bytes handed to write calls.
+void printProfile(const char* op, const Row& ours, const Row& raw) {
+    std::printf("          %-5s  faults %8.0f %8.0f  to storage MiB %8.1f %8.1f"
+                "  written MiB %8.1f %8.1f\n",
+                op, ours.last.minorFaults, raw.last.minorFaults, ours.last.storageMiB,
+                raw.last.storageMiB, ours.last.writtenMiB, raw.last.writtenMiB);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {1, 64, 512};
-    int roundTripMiB = 0;
+    std::uint64_t roundTripBytes = 0;
     int concurrentMiB = 0;
+    bool profile = false;
     fs::path dir = fs::temp_directory_path();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string flag = argv[i];
+        if (flag == "--profile") {
+            profile = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (flag == "--sizes") {
             sizes.clear();
             for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
                 sizes.push_back(std::atoi(p));
         } else if (flag == "--roundtrip-mib") {
-            roundTripMiB = std::atoi(argv[i + 1]);
+            roundTripBytes = std::strtoull(argv[i + 1], nullptr, 10) << 20;
+        } else if (flag == "--roundtrip-bytes") {
+            roundTripBytes = std::strtoull(argv[i + 1], nullptr, 10);
         } else if (flag == "--concurrent-mib") {
             concurrentMiB = std::atoi(argv[i + 1]);
         } else if (flag == "--dir") {
@@ -284,7 +308,11 @@ int main(int argc, char** argv) {
             rawFetchRow.ok = rawFetchRow.ok && sameFiles(input, out);
         }
         printRow("store", sizeMiB, oursStoreRow, rawStoreRow);
+        if (profile)
+            printProfile("store", oursStoreRow, rawStoreRow);
         printRow("fetch", sizeMiB, oursFetchRow, rawFetchRow);
+        if (profile)
+            printProfile("fetch", oursFetchRow, rawFetchRow);
         std::fflush(stdout);
     }
 
@@ -311,17 +339,18 @@ int main(int argc, char** argv) {
     if (concurrentMiB > 0)
         concurrentStore(work, concurrentMiB, key);
 
-    if (roundTripMiB > 0) {
+    if (roundTripBytes > 0) {
         const std::string input = (work / "big.bin").string();
         const std::string out = (work / "big.out").string();
-        writeInput(input, std::size_t(roundTripMiB) << 20);
+        writeInput(input, std::size_t(roundTripBytes));
         const auto stored = oursStore(key, input);
         const auto fetched = oursFetch(key, out);
         const bool same = stored.ok && fetched.ok && sameFiles(input, out);
-        std::printf("Round trip of %d MiB: store %.2f s (peak %.0f MiB), fetch %.2f s (peak %.0f "
-                    "MiB): %s\n",
-                    roundTripMiB, stored.seconds, stored.peakMiB, fetched.seconds, fetched.peakMiB,
-                    same ? "byte for byte" : "FAILED");
+        std::printf("Round trip of %llu bytes (%.2f MiB): store %.2f s (peak %.0f MiB), fetch "
+                    "%.2f s (peak %.0f MiB): %s\n",
+                    static_cast<unsigned long long>(roundTripBytes),
+                    double(roundTripBytes) / (1 << 20), stored.seconds, stored.peakMiB,
+                    fetched.seconds, fetched.peakMiB, same ? "byte for byte" : "FAILED");
     }
     fs::remove_all(work);
     return 0;

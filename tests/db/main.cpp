@@ -20,8 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using testsupport::StandinFixture;
 
@@ -59,6 +61,17 @@ struct Rig {
     }
 };
 
+// Byte `at` of a long file's content: not periodic within a MiB, so a misplaced piece shows.
+unsigned char longPattern(std::uint64_t at) {
+    return static_cast<unsigned char>(at * 131 + (at >> 20) * 7);
+}
+
+// Fills `chunk` with the pattern from byte `from` on.
+void fillLongPattern(std::vector<unsigned char>& chunk, std::uint64_t from) {
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = longPattern(from + i);
+}
+
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     return testsupport::writeFile(dir.filePath(name), content);
 }
@@ -85,6 +98,7 @@ private slots:
     void bad_key_or_missing_file_sends_nothing();
     void store_before_any_connect_opens_on_demand_and_fails();
     void session_lost_during_a_store_stores_nothing();
+    void largest_long_raw_round_trips_and_one_byte_more_is_refused();
     void inserted_rows_take_the_column_defaults();
 
 private:
@@ -364,3 +378,56 @@ int main(int argc, char** argv) {
 }
 
 #include "main.moc"
+
+void DbTest::largest_long_raw_round_trips_and_one_byte_more_is_refused() {
+    constexpr std::uint64_t largest = 2147483647; // what a LONG RAW bind can carry
+    rig_->connect();
+    db::createTable(rig_->connection, rig_->query);
+    const QString path = files_.filePath("largest.bin");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        std::vector<unsigned char> chunk(64 << 20);
+        for (std::uint64_t at = 0; at < largest; at += chunk.size()) {
+            chunk.resize(std::size_t(std::min<std::uint64_t>(chunk.size(), largest - at)));
+            fillLongPattern(chunk, at);
+            out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size()));
+        }
+        QVERIFY(out.good());
+    }
+    rig_->store("1", path);
+    QCOMPARE(messages_.last(), QString("登録しました"));
+    QFile::remove(path);
+    bool compared = false;
+    rig_->key.setText("1");
+    db::fetch(rig_->query, rig_->key, [&](const fd::TField& field) {
+        const rtl::Bytes& bytes = field.asBytes();
+        QCOMPARE(std::uint64_t(bytes.size()), largest);
+        std::vector<unsigned char> chunk(64 << 20);
+        for (std::uint64_t at = 0; at < largest; at += chunk.size()) {
+            chunk.resize(std::size_t(std::min<std::uint64_t>(chunk.size(), largest - at)));
+            fillLongPattern(chunk, at);
+            QVERIFY2(std::memcmp(bytes.data() + at, chunk.data(), chunk.size()) == 0,
+                     qPrintable(QString("differs in the chunk at byte %1").arg(at)));
+        }
+        compared = true;
+    });
+    QVERIFY(compared);
+
+    // One byte more: the driver refuses it before the statement reaches the client.
+    const QString tooLong = files_.filePath("too-long.bin");
+    {
+        QFile file(tooLong);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(largest) + 1)); // sparse: costs no disk
+    }
+    const unsigned long executed = StandinFixture::executeCount();
+    try {
+        rig_->store("2", tooLong);
+        QFAIL("stored");
+    } catch (const fd::EFDException& error) {
+        QVERIFY2(QString::fromStdString(error.message()).contains("2147483647"),
+                 error.message().c_str());
+    }
+    QCOMPARE(StandinFixture::executeCount(), executed);
+    QVERIFY(!rig_->fetch("2"));
+}
