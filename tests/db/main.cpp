@@ -61,15 +61,13 @@ struct Rig {
     }
 };
 
-// Byte `at` of a long file's content: not periodic within a MiB, so a misplaced piece shows.
-unsigned char longPattern(std::uint64_t at) {
-    return static_cast<unsigned char>(at * 131 + (at >> 20) * 7);
-}
-
-// Fills `chunk` with the pattern from byte `from` on.
-void fillLongPattern(std::vector<unsigned char>& chunk, std::uint64_t from) {
-    for (std::size_t i = 0; i < chunk.size(); ++i)
-        chunk[i] = longPattern(from + i);
+// The long file's content from byte `from` (a multiple of 8) on, into `chunk`: each
+// 8-byte word is distinct, so a misplaced or repeated piece shows.
+void fillLongPattern(std::vector<std::uint64_t>& chunk, std::uint64_t from) {
+    std::uint64_t* word = chunk.data();
+    const std::uint64_t first = from / 8;
+    for (std::size_t i = 0, n = chunk.size(); i < n; ++i)
+        word[i] = (first + i) * 0x9E3779B97F4A7C15ull;
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -386,11 +384,12 @@ void DbTest::largest_long_raw_round_trips_and_one_byte_more_is_refused() {
     const QString path = files_.filePath("largest.bin");
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
-        std::vector<unsigned char> chunk(64 << 20);
-        for (std::uint64_t at = 0; at < largest; at += chunk.size()) {
-            chunk.resize(std::size_t(std::min<std::uint64_t>(chunk.size(), largest - at)));
+        std::vector<std::uint64_t> chunk(8 << 20);
+        const std::uint64_t chunkBytes = chunk.size() * 8;
+        for (std::uint64_t at = 0; at < largest; at += chunkBytes) {
             fillLongPattern(chunk, at);
-            out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size()));
+            out.write(reinterpret_cast<const char*>(chunk.data()),
+                      std::streamsize(std::min(chunkBytes, largest - at)));
         }
         QVERIFY(out.good());
     }
@@ -402,11 +401,12 @@ void DbTest::largest_long_raw_round_trips_and_one_byte_more_is_refused() {
     db::fetch(rig_->query, rig_->key, [&](const fd::TField& field) {
         const rtl::Bytes& bytes = field.asBytes();
         QCOMPARE(std::uint64_t(bytes.size()), largest);
-        std::vector<unsigned char> chunk(64 << 20);
-        for (std::uint64_t at = 0; at < largest; at += chunk.size()) {
-            chunk.resize(std::size_t(std::min<std::uint64_t>(chunk.size(), largest - at)));
+        std::vector<std::uint64_t> chunk(8 << 20);
+        const std::uint64_t chunkBytes = chunk.size() * 8;
+        for (std::uint64_t at = 0; at < largest; at += chunkBytes) {
             fillLongPattern(chunk, at);
-            QVERIFY2(std::memcmp(bytes.data() + at, chunk.data(), chunk.size()) == 0,
+            QVERIFY2(std::memcmp(bytes.data() + at, chunk.data(),
+                                 std::size_t(std::min(chunkBytes, largest - at))) == 0,
                      qPrintable(QString("differs in the chunk at byte %1").arg(at)));
         }
         compared = true;
