@@ -167,6 +167,8 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
         return;
     prepare(dc, toDevice);
     QImage image = source;
+    // Stretching smooths only in halftone mode; the others pick pixels.
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, dc.stretchMode == 4);
     switch (rop) {
     case 0x008800C6: // SRCAND
         painter_->setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -219,6 +219,74 @@ void MetafileTest::emf_records_draw_data() {
         QTest::newRow("thin pen still one full pixel")
             << b.bytes() << QPoint(40, 7) << qRgb(0, 0, 0);
     }
+    addStateClippingAndBitmapRows();
+}
+
+// Rows of selection, clipping and bitmaps for emf_records_draw.
+void MetafileTest::addStateClippingAndBitmapRows() {
+    using namespace emr;
+    {
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(ExtCreateFontIndirectW, EmfBuilder::words({2, -20, 0, 0, 0, 700, 0, 0}) +
+                                                EmfBuilder::utf16(QString(32, QChar(0))))
+            .record(SelectObject, {2})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("font selection keeps the brush") << b.bytes() << QPoint(40, 20) << red;
+    }
+    {
+        // The clip is kept by SaveDC and comes back with RestoreDC.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(SaveDc, {})
+            .record(IntersectClipRect, {0, 0, 100, 100})
+            .record(SaveDc, {})
+            .record(ExcludeClipRect, {0, 0, 50, 100})
+            .record(RestoreDc, {-1})
+            .record(Rectangle, {0, 0, 200, 100});
+        const QByteArray clipped = b.bytes();
+        QTest::newRow("clip rectangle, inside") << clipped << QPoint(10, 20) << red;
+        QTest::newRow("clip rectangle, outside") << clipped << QPoint(60, 20) << none;
+        b.record(RestoreDc, {-1}).record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("restored without clip") << b.bytes() << QPoint(60, 20) << red;
+    }
+    {
+        // A region of the right half, in device units, replaces the clip.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(ExtSelectClipRgn, {48, 5, 32, 1, 1, 16, 100, 0, 200, 100, 100, 0, 200, 100})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("clip region, inside") << b.bytes() << QPoint(60, 20) << red;
+        QTest::newRow("clip region, outside") << b.bytes() << QPoint(10, 20) << none;
+    }
+    {
+        // A path recorded and made the clip.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(BeginPath, {})
+            .record(Rectangle, {100, 0, 200, 100})
+            .record(EndPath, {})
+            .record(SelectClipPath, {5})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("clip path, outside") << b.bytes() << QPoint(10, 20) << none;
+    }
+    {
+        // A 2 x 1 bottom-up 24-bit bitmap, blue then red, over the frame.
+        const QByteArray info = EmfBuilder::words({40, 2, 1, 0x00180001, 0, 8, 0, 0, 0, 0});
+        const QByteArray bits = QByteArray::fromHex("FF0000"
+                                                    "0000FF"
+                                                    "0000");
+        EmfBuilder b;
+        b.record(StretchDiBits, EmfBuilder::words({0, 0, 199, 99, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8,
+                                                   0, 0x00CC0020, 200, 100}) +
+                                    info + bits);
+        QTest::newRow("stretched bitmap, left") << b.bytes() << QPoint(10, 20) << blue;
+        QTest::newRow("stretched bitmap, right") << b.bytes() << QPoint(60, 20) << red;
+        // BitBlt without a bitmap: BLACKNESS over the left half.
+        b.record(BitBlt, {0, 0, 99, 99, 0, 0, 100, 100, 0x00000042, 0, 0, 0,
+                          0, 0, 0,  0,  0, 0, 0,   0,   0,          0, 0});
+        QTest::newRow("blackness") << b.bytes() << QPoint(10, 20) << qRgb(0, 0, 0);
+    }
 }
 
 void MetafileTest::emf_records_draw() {
@@ -227,6 +295,61 @@ void MetafileTest::emf_records_draw() {
     QFETCH(QRgb, colour);
     const QImage image = load(bytes).rendered();
     QCOMPARE(QString::number(image.pixel(at), 16), QString::number(colour, 16));
+}
+
+namespace {
+
+// The box of the drawn pixels of a text record at 100, 50 in a 200 x 100
+// device frame, after `state` records.
+QRect textBox(std::initializer_list<std::pair<quint32, QByteArray>> state, const QString& text,
+              int escapement = 0) {
+    using namespace emr;
+    EmfBuilder b(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264}); // 200 x 100 pixels
+    b.record(ExtCreateFontIndirectW, EmfBuilder::words({1, -20, 0, escapement, 0, 400, 0, 0}) +
+                                         EmfBuilder::utf16(QString(32, QChar(0))))
+        .record(SelectObject, {1})
+        .record(SetTextColor, {0x0000FF})
+        .record(SetBkMode, {1});
+    for (const auto& [type, params] : state)
+        b.record(type, params);
+    const QByteArray chars = EmfBuilder::utf16(text);
+    b.record(ExtTextOutW,
+             EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 100, 50, text.size(), 76, 0, 0, 0, 0, 0, 0}) +
+                 chars);
+    const QImage image = load(b.bytes()).rendered();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QByteArray align(quint32 flags) {
+    return EmfBuilder::words({flags});
+}
+
+} // namespace
+
+void MetafileTest::text_follows_alignment_colour_and_escapement() {
+    using namespace emr;
+    const QRect left = textBox({}, "HHH");
+    QVERIFY2(std::abs(left.left() - 100) <= 3 && left.top() >= 50,
+             qPrintable(QString::number(left.left())));
+    QVERIFY(left.height() >= 10 && left.height() <= 20);
+    const QRect right = textBox({{SetTextAlign, align(2)}}, "HHH");
+    QVERIFY(std::abs(right.right() - 100) <= 3);
+    const QRect centre = textBox({{SetTextAlign, align(6)}}, "HHH");
+    QVERIFY(std::abs(centre.center().x() - 100) <= 3);
+    const QRect baseline = textBox({{SetTextAlign, align(24)}}, "HHH");
+    QVERIFY(std::abs(baseline.bottom() - 50) <= 2);
+    const QRect turned = textBox({{SetTextAlign, align(24)}}, "HHH", 900);
+    QVERIFY(turned.height() > turned.width());
+    QVERIFY(turned.bottom() <= 51);
+    // From the current position, which moves on: the run starts at 20, 50.
+    const QRect current =
+        textBox({{MoveToEx, EmfBuilder::words({20, 50})}, {SetTextAlign, align(1)}}, "HHH");
+    QVERIFY(std::abs(current.left() - 20) <= 3);
 }
 
 void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
@@ -250,6 +373,21 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
     QByteArray headerPastEnd = EmfBuilder().bytes();
     headerPastEnd[4] = char(0xF0);
     QTest::newRow("header size past the end") << headerPastEnd;
+    QTest::newRow("text longer than the record")
+        << EmfBuilder()
+               .record(ExtTextOutW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 0x10000000, 76, 0, 0, 0, 0, 0, 0})
+               .bytes();
+    QTest::newRow("advances past the record")
+        << EmfBuilder()
+               .record(ExtTextOutW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 2, 76, 0, 0, 0, 0, 0, 80, 0x48})
+               .bytes();
+    QTest::newRow("bitmap past the record")
+        << EmfBuilder()
+               .record(StretchDiBits, {0, 0, 9, 9, 0, 0, 0, 0, 1, 1, 80, 40, 120, 0x7FFFFFF0, 0,
+                                       0x00CC0020, 10, 10})
+               .bytes();
+    QTest::newRow("region past the record")
+        << EmfBuilder().record(ExtSelectClipRgn, {48, 5, 32, 1, 0x40000000, 16}).bytes();
     QTest::newRow("frame 400 km wide")
         << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
 }

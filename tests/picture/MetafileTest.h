@@ -5,6 +5,7 @@
 
 class MetafileTest : public QObject {
     Q_OBJECT
+    void addStateClippingAndBitmapRows();
 private slots:
     void logical_to_device_follows_the_map_mode_data();
     void logical_to_device_follows_the_map_mode();
@@ -14,6 +15,7 @@ private slots:
     void huge_frame_renders_only_the_visible_part();
     void emf_records_draw_data();
     void emf_records_draw();
+    void text_follows_alignment_colour_and_escapement();
     void damaged_emf_fails_with_the_metafile_message_data();
     void damaged_emf_fails_with_the_metafile_message();
     void hostile_emf_loads_and_draws_data();

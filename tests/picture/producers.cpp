@@ -22,14 +22,8 @@ constexpr double maxMisplacedPercent = 1.5;
 // match fails as an unexpected pass until its line here goes.
 const QHash<QString, QString>& knownGaps() {
     static const QHash<QString, QString> gaps = {
-        {"draw-chart.emf", "text (EXTTEXTOUTW)"},
-        {"draw-picture.emf", "bitmaps (STRETCHDIBITS) and text"},
-        {"draw-text.emf", "text (EXTTEXTOUTW)"},
-        {"impress-slide.emf", "text (EXTTEXTOUTW)"},
-        {"inkscape-chart.emf", "text (EXTTEXTOUTW)"},
-        {"inkscape-clip.emf", "clipping by path (SELECTCLIPPATH)"},
-        {"inkscape-picture.emf", "bitmaps (STRETCHDIBITS) and text"},
-        {"inkscape-text.emf", "text (EXTTEXTOUTW)"},
+        {"draw-picture.emf",
+         "mask raster operations (SRCPAINT, SRCAND) over the transparent ground"},
     };
     return gaps;
 }
