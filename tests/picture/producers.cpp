@@ -22,8 +22,6 @@ constexpr double maxMisplacedPercent = 1.5;
 // match fails as an unexpected pass until its line here goes.
 const QHash<QString, QString>& knownGaps() {
     static const QHash<QString, QString> gaps = {
-        {"draw-picture.emf",
-         "mask raster operations (SRCPAINT, SRCAND) over the transparent ground"},
     };
     return gaps;
 }
