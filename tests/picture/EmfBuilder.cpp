@@ -1,5 +1,6 @@
 // The test metafile writer; see EmfBuilder.h.
 #include "EmfBuilder.h"
+#include "LittleEndian.h"
 
 #include <QtEndian>
 
@@ -8,12 +9,6 @@
 namespace fixtures {
 
 namespace {
-
-void put32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
 
 void patch32(QByteArray& b, qsizetype at, quint32 v) {
     qToLittleEndian(v, b.data() + at);

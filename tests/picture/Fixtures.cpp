@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 
 #include "EmfBuilder.h"
+#include "LittleEndian.h"
 #include "WmfBuilder.h"
 
 #include <QBuffer>
@@ -139,21 +140,6 @@ QByteArray gif(const GifLayout& layout) {
     GifFreeMapObject(map);
     return bytes;
 }
-
-namespace {
-
-void put32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
-void put16(QByteArray& b, quint16 v) {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-
-} // namespace
 
 QByteArray emfWithRedLeftHalf() {
     using namespace emr;

@@ -1,25 +1,10 @@
 // The placeable-metafile writer of the tests.
 #include "WmfBuilder.h"
+#include "LittleEndian.h"
 
 #include <QtEndian>
 
 namespace fixtures {
-
-namespace {
-
-void put16(QByteArray& b, quint16 v) {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-
-void put32(QByteArray& b, quint32 v) {
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
-
-} // namespace
 
 WmfBuilder::WmfBuilder(QRect box, quint16 unitsPerInch, quint16 handles)
     : box_(box), unitsPerInch_(unitsPerInch), handles_(handles) {}
