@@ -1,9 +1,11 @@
 // Field conversions, and saving a BLOB with QSaveFile so that the target is
-// replaced atomically (write to a temporary file, flush, rename).
+// replaced atomically (write to a temporary file, flush, rename); a large
+// BLOB's whole blocks go past the page cache (rtl/DirectWrite.h).
 #include "dataaccess/TField.h"
 
 #include "dataaccess/DecimalText.h"
 #include "dataaccess/FDErrors.h"
+#include "rtl/DirectWrite.h"
 #include "rtl/Exception.h"
 #include "rtl/StrToInt.h"
 
@@ -64,22 +66,29 @@ void TField::saveToFile(const std::string& path) const {
     if (path.empty() || !file.open(QIODevice::WriteOnly))
         throw rtl::EFCreateError("ファイル \"" + path + "\" を作成できません。" +
                                  reasonOf(file, errno));
+    const auto writeError = [&] {
+        return rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" +
+                                reasonOf(file, errno));
+    };
+    errno = 0;
+    const ssize_t direct = rtl::writeDirect(file.handle(), bytes.data(), bytes.size());
+    std::size_t written = direct > 0 ? std::size_t(direct) : 0;
+    // Qt's position follows the bytes written past it.
+    if (direct < 0 || (written > 0 && !file.seek(qint64(written))))
+        throw writeError();
     const auto* data = reinterpret_cast<const char*>(bytes.data());
-    std::size_t written = 0;
     while (written < bytes.size()) {
         errno = 0;
         const qint64 n = file.write(data + written, qint64(bytes.size() - written));
         if (n <= 0)
-            throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" +
-                                   reasonOf(file, errno));
+            throw writeError();
         written += std::size_t(n);
     }
     // commit() flushes, syncs and renames; on failure the temporary file is
     // removed and the target stays untouched.
     errno = 0;
     if (!file.commit())
-        throw rtl::EWriteError("ファイル \"" + path + "\" に書き込めません。" +
-                               reasonOf(file, errno));
+        throw writeError();
 }
 
 } // namespace fd

@@ -1,9 +1,11 @@
 // LOB value files on POSIX calls: exclusive creation, flock for staging,
-// pread for reads. The calls that touch the disk go through the fault
-// switch's file calls, so that a test can fail each in turn.
+// pread for reads (a large one past the page cache, see DirectIo.h). The
+// calls that touch the disk go through the fault switch's file calls, so that
+// a test can fail each in turn.
 #include "standin/storage/LobFiles.h"
 
 #include "standin/common/Errors.h"
+#include "standin/storage/DirectIo.h"
 #include "standin/hooks/FileCalls.h"
 
 #include <algorithm>
@@ -67,18 +69,30 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
         return 0;
     amount = std::min(amount, length_ - offset);
     auto* out = static_cast<unsigned char*>(buffer);
+    std::uint64_t direct = directio::directPart(buffer, offset, amount);
+    const FileDescriptor directFd = direct ? directio::openDirectReader(fd_.get()) : FileDescriptor();
+    if (!directFd)
+        direct = 0;
     std::uint64_t done = 0;
     while (done < amount) {
         between();
-        const std::uint64_t want = std::min(ReadPiece, amount - done);
-        const ssize_t n = files::pread(fd_.get(), out + done, want, off_t(offset + done));
+        const bool directly = done < direct;
+        const std::uint64_t want = std::min(ReadPiece, (directly ? direct : amount) - done);
+        const ssize_t n = files::pread(directly ? directFd.get() : fd_.get(), out + done, want,
+                                       off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (directly && n < 0 && errno == EINVAL) { // refused direct: read through the cache
+            direct = 0;
+            continue;
+        }
         if (n <= 0) // the file is immutable: ending early means it was damaged
             throw OraError(ora::ReadError, "IO error reading block from file (LOB " +
                                                std::to_string(id_) +
                                                "): " + reason(n < 0 ? errno : EIO));
         done += static_cast<std::uint64_t>(n);
+        if (directly && std::uint64_t(n) < want)
+            direct = 0; // cut short: the rest through the cache
     }
     return done;
 }

@@ -1,7 +1,10 @@
 // LOB bookkeeping in the schema file and the value files beside it. A store
-// writes the caller's buffer straight into the value's file, starting the
-// write-back of each chunk as it goes, and syncs the file once at the end.
+// writes the caller's buffer straight into the value's file, a large one past
+// the page cache (DirectIo.h), and syncs it once at the end. (Starting the
+// write-back chunk by chunk made every write wait on it: several times slower.)
 #include "standin/storage/LobStore.h"
+
+#include "standin/storage/DirectIo.h"
 
 #include "standin/hooks/FaultSwitch.h"
 #include "standin/hooks/FileCalls.h"
@@ -61,23 +64,31 @@ StagedLob LobStore::stage(const void* data, std::uint64_t size) {
 void LobStore::writeAll(const StagedLob& lob, const void* data, std::uint64_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     const int fd = lob.fd();
+    std::uint64_t direct = directio::directPart(data, 0, size);
+    if (direct && !directio::setDirect(fd, true))
+        direct = 0;
     for (std::uint64_t at = 0; at < size;) {
-        const std::uint64_t n = std::min(ChunkSize, size - at);
+        const std::uint64_t n = std::min(ChunkSize, (at < direct ? direct : size) - at);
         beforeChunkWrite(at, n);
-        for (std::uint64_t done = 0; done < n;) {
-            const ssize_t w =
-                faults::files::pwrite(fd, bytes + at + done, n - done, off_t(at + done));
-            if (w < 0 && errno == EINTR)
+        const ssize_t w = faults::files::pwrite(fd, bytes + at, n, off_t(at));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (at < direct && ((w < 0 && errno == EINVAL) || (w >= 0 && std::uint64_t(w) < n))) {
+            // Refused or cut short direct: the rest goes through the cache.
+            direct = 0;
+            if (!directio::setDirect(fd, false))
+                lobfiles::throwWriteError(errno, lob.path());
+            if (w < 0)
                 continue;
-            if (w <= 0)
-                lobfiles::throwWriteError(w < 0 ? errno : ENOSPC, lob.path());
-            done += std::uint64_t(w);
         }
-        // Start writing this chunk to disk now, so the final sync finds little left to do.
-        ::sync_file_range(fd, off_t(at), off_t(n), SYNC_FILE_RANGE_WRITE);
-        at += n;
+        if (w <= 0)
+            lobfiles::throwWriteError(w < 0 ? errno : ENOSPC, lob.path());
+        at += std::uint64_t(w);
+        if (at == direct && !directio::setDirect(fd, false))
+            lobfiles::throwWriteError(errno, lob.path());
     }
     link_.check();
+    // One sync makes both the directly written blocks and the cached tail durable.
     if (faults::files::fdatasync(fd) != 0)
         lobfiles::throwWriteError(errno, lob.path());
     lobfiles::syncFolder(dir_);

@@ -1,0 +1,18 @@
+// Writing a large buffer to a new file past the page cache. On the machines we
+// run on, filling the cache with a large file costs more than the disk does,
+// and a file we write whole is not read back by us.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace rtl {
+
+// Writes the leading whole blocks of `data` (`size` bytes) to `fd` from its offset 0,
+// past the page cache, and returns how many bytes it wrote: 0 when the buffer is small
+// or unaligned or the file system has no direct writes, fewer than the whole blocks when
+// one was refused or cut short. The caller writes the rest the usual way, from there, and
+// syncs the file: only a sync makes either part durable. -1 with errno on a write error.
+ssize_t writeDirect(int fd, const std::byte* data, std::size_t size);
+
+} // namespace rtl
