@@ -3,12 +3,13 @@
 // session included) leaves nothing behind.
 #include "standin/client/Statement.h"
 
-#include "standin/storage/Catalog.h"
 #include "standin/client/BindDefine.h"
-#include "standin/storage/LobStore.h"
-#include "standin/storage/Session.h"
+#include "standin/common/OwnNames.h"
 #include "standin/sql/SqlGrammar.h"
 #include "standin/sql/SqlText.h"
+#include "standin/storage/Catalog.h"
+#include "standin/storage/LobStore.h"
+#include "standin/storage/Session.h"
 
 #include <algorithm>
 
@@ -20,13 +21,15 @@ namespace {
 // failed statement that opened the transaction ends it, so it holds no lock after.
 class StatementScope {
 public:
-    explicit StatementScope(Session& s) : session_(s), opened_(!s.inTransaction()) {
+    explicit StatementScope(Session& s)
+        : session_(s), opened_(!s.inTransaction()),
+          undo_("ROLLBACK TO " + savepoint() + "; RELEASE " + savepoint()) {
         session_.beginWrite();
-        sql::exec(session_.db(), "SAVEPOINT selvane_statement");
+        sql::exec(session_.db(), ("SAVEPOINT " + savepoint()).c_str());
     }
     void release() {
         session_.link().check();
-        sql::exec(session_.db(), "RELEASE selvane_statement");
+        sql::exec(session_.db(), ("RELEASE " + savepoint()).c_str());
         released_ = true;
     }
     ~StatementScope() {
@@ -35,13 +38,15 @@ public:
         if (opened_)
             session_.rollback();
         else
-            sqlite3_exec(session_.db(), "ROLLBACK TO selvane_statement; RELEASE selvane_statement",
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(session_.db(), undo_.c_str(), nullptr, nullptr, nullptr);
     }
 
 private:
+    static std::string savepoint() { return std::string(own::statementSavepoint.sql); }
+
     Session& session_;
     const bool opened_;
+    const std::string undo_; // built up front: the destructor allocates nothing
     bool released_ = false;
 };
 

@@ -95,14 +95,12 @@ CreateTable Reader::createTable() {
                  ? ora::Unimplemented
                  : 901); // invalid CREATE command
     CreateTable ct;
-    const Token* nameToken = peek();
     const std::size_t at = here();
     ct.table = identifier(903);
     if (symbol("."))
         fail(ora::Unimplemented); // another schema's table
-    if (upper(ct.table).rfind("SQLITE_", 0) == 0 ||
-        (nameToken->kind == Token::QuotedId && ct.table.rfind("selvane_", 0) == 0))
-        throw ParseError(ora::NameInUse, at); // names the stand-in keeps for its own objects
+    if (upper(ct.table).rfind("SQLITE_", 0) == 0)
+        throw ParseError(ora::NameInUse, at); // names SQLite keeps for its own tables
     if (word("AS") || word("OF") || word("SHARING"))
         fail(ora::Unimplemented);
     expectSymbol("(", 922); // missing or invalid option

@@ -4,9 +4,10 @@
 #include "ociapi/OciDefs.h"
 
 #include "standin/accounts/Accounts.h"
+#include "standin/common/OwnNames.h"
+#include "standin/common/Sqlite.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
-#include "standin/common/Sqlite.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,8 @@ void createTable(Session& session, const sqlgrammar::Translation& create) {
         throw OraError(ora::NameInUse);
     if (sqlite3_exec(db, create.sqlite.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_CREATE);
-    sql::Stmt add = sql::prepare(
-        db, "INSERT INTO selvane_constraint(table_name, name, kind, columns) VALUES(?,?,?,?)");
+    sql::Stmt add = sql::prepare(db, "INSERT INTO " + std::string(own::constraints.sql) +
+                                         "(table_name, name, kind, columns) VALUES(?,?,?,?)");
     Accounts* accounts = nullptr;
     std::unique_ptr<Accounts> opened;
     for (const auto& c : create.constraints) {
@@ -56,9 +57,8 @@ void createTable(Session& session, const sqlgrammar::Translation& create) {
         sql::run(db, add.get());
         sqlite3_reset(add.get());
     }
-    LobStore lobs(db, session.link());
     for (const auto& column : create.blobColumns)
-        lobs.installTriggers(create.table, column);
+        LobStore::installTriggers(db, create.table, column);
 }
 
 void dropTable(Session& session, const std::string& table) {
@@ -66,7 +66,8 @@ void dropTable(Session& session, const std::string& table) {
     if (!tableExists(db, table))
         throw OraError(ora::NoSuchTable);
     LobStore(db, session.link()).dropTable(table);
-    sql::Stmt forget = sql::prepare(db, "DELETE FROM selvane_constraint WHERE table_name = ?");
+    sql::Stmt forget = sql::prepare(db, "DELETE FROM " + std::string(own::constraints.sql) +
+                                            " WHERE table_name = ?");
     sqlite3_bind_text(forget.get(), 1, table.c_str(), -1, SQLITE_STATIC);
     sql::run(db, forget.get());
     const std::string text = "DROP TABLE " + sql::quoted(table);
@@ -97,8 +98,9 @@ std::vector<std::string> failedColumns(std::string_view message, std::string& ta
 
 std::string constraintName(sqlite3* db, const std::string& table,
                            const std::vector<std::string>& columns, bool primary) {
-    sql::Stmt s = sql::prepare(db, "SELECT name, kind, columns FROM selvane_constraint"
-                                   " WHERE table_name = ? COLLATE NOCASE");
+    sql::Stmt s =
+        sql::prepare(db, "SELECT name, kind, columns FROM " + std::string(own::constraints.sql) +
+                             " WHERE table_name = ? COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_STATIC);
     const std::string wanted = joined(columns);
     std::string fallback;
@@ -138,11 +140,12 @@ void runDdl(Session& session, const sqlgrammar::Translation& ddl) {
 
 std::optional<std::string> SessionSchema::find(const std::string& name, bool quoted) const {
     // A quoted name matches exactly; an unquoted one (upper case) also a table kept under
-    // another case, as older schema files hold them.
+    // another case, as older schema files hold them. SQLite's tables and the stand-in's own
+    // (every name with a double quote, see OwnNames.h) are never seen.
     sql::Stmt s = sql::prepare(
         session_.db(), "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND"
                        " (name = ?1 OR (?2 AND upper(name) = ?1)) AND name NOT LIKE 'sqlite\\_%'"
-                       " ESCAPE '\\' AND name NOT GLOB 'selvane_*'"
+                       " ESCAPE '\\' AND instr(name, '\"') = 0"
                        " UNION ALL SELECT name FROM sqlite_temp_schema WHERE type = 'view'"
                        " AND name = ?1 ORDER BY 1 DESC LIMIT 1");
     sqlite3_bind_text(s.get(), 1, name.c_str(), -1, SQLITE_STATIC);

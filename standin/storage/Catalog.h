@@ -23,8 +23,8 @@ namespace catalog {
 // inside the caller's transaction.
 void runDdl(Session& session, const sqlgrammar::Translation& ddl);
 
-// The session's schema as the grammar sees it: the stand-in's own tables
-// (selvane_*, sqlite_*) are not there.
+// The session's schema as the grammar sees it: SQLite's tables (sqlite_*) and
+// the stand-in's own (see OwnNames.h) are not there.
 class SessionSchema : public sqlgrammar::Schema {
 public:
     explicit SessionSchema(Session& session) : session_(session) {}

@@ -4,11 +4,11 @@
 // write-back chunk by chunk made every write wait on it: several times slower.)
 #include "standin/storage/LobStore.h"
 
-#include "standin/storage/DirectIo.h"
-
+#include "standin/common/OwnNames.h"
+#include "standin/common/Sqlite.h"
 #include "standin/hooks/FaultSwitch.h"
 #include "standin/hooks/FileCalls.h"
-#include "standin/common/Sqlite.h"
+#include "standin/storage/DirectIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,13 +26,32 @@ std::string schemaPathOf(sqlite3* db) {
     return name ? name : "";
 }
 
+// Built per call: no static strings, since exit handlers may commit after static destructors.
+std::string lobs() {
+    return std::string(own::lobs.sql);
+}
+std::string gone() {
+    return std::string(own::goneLobs.sql);
+}
+
+std::string triggerName(std::string_view prefix, std::string_view table, std::string_view column) {
+    std::string name(prefix);
+    name.append(table).append(1, own::triggerSeparator).append(column);
+    return sql::quoted(name);
+}
+
 } // namespace
 
 void LobStore::prepareSchema(sqlite3* db) {
-    sql::exec(db, "CREATE TABLE IF NOT EXISTS selvane_lob(id INTEGER PRIMARY KEY,"
-                  " table_name TEXT NOT NULL, length INTEGER NOT NULL);"
-                  "CREATE INDEX IF NOT EXISTS selvane_lob_table ON selvane_lob(table_name);"
-                  "CREATE TABLE IF NOT EXISTS selvane_lob_gone(id INTEGER PRIMARY KEY);");
+    const std::string text = "CREATE TABLE IF NOT EXISTS " + lobs() +
+                             "(id INTEGER PRIMARY KEY, table_name TEXT NOT NULL,"
+                             " length INTEGER NOT NULL);"
+                             "CREATE INDEX IF NOT EXISTS " +
+                             std::string(own::lobsByTable.sql) + " ON " + lobs() +
+                             "(table_name);"
+                             "CREATE TABLE IF NOT EXISTS " +
+                             gone() + "(id INTEGER PRIMARY KEY);";
+    sql::exec(db, text.c_str());
 }
 
 LobStore::LobStore(sqlite3* db, Link& link)
@@ -51,8 +70,8 @@ StagedLob LobStore::stage(const void* data, std::uint64_t size) {
     std::int64_t floor = 0;
     {
         sql::Stmt last =
-            sql::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM selvane_lob), 0),"
-                              " ifnull((SELECT max(id) FROM selvane_lob_gone), 0))");
+            sql::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM " + lobs() +
+                                  "), 0), ifnull((SELECT max(id) FROM " + gone() + "), 0))");
         if (sql::nextRow(last.get()))
             floor = sqlite3_column_int64(last.get(), 0);
     }
@@ -96,7 +115,7 @@ void LobStore::writeAll(const StagedLob& lob, const void* data, std::uint64_t si
 
 void LobStore::add(const StagedLob& lob, std::string_view table) {
     sql::Stmt add =
-        sql::prepare(db_, "INSERT INTO selvane_lob(id, table_name, length) VALUES(?, ?, ?)");
+        sql::prepare(db_, "INSERT INTO " + lobs() + "(id, table_name, length) VALUES(?, ?, ?)");
     sqlite3_bind_int64(add.get(), 1, lob.id());
     sqlite3_bind_text(add.get(), 2, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
     sqlite3_bind_int64(add.get(), 3, static_cast<sqlite3_int64>(lob.size()));
@@ -121,48 +140,48 @@ std::uint64_t LobStore::read(const LobFile& file, std::uint64_t offset, void* bu
 }
 
 void LobStore::dropTable(std::string_view table) {
-    for (const char* text : {"INSERT OR IGNORE INTO selvane_lob_gone(id)"
-                             " SELECT id FROM selvane_lob WHERE table_name = ?",
-                             "DELETE FROM selvane_lob WHERE table_name = ?"}) {
+    for (const std::string& text : {"INSERT OR IGNORE INTO " + gone() + "(id) SELECT id FROM " +
+                                        lobs() + " WHERE table_name = ?",
+                                    "DELETE FROM " + lobs() + " WHERE table_name = ?"}) {
         sql::Stmt s = sql::prepare(db_, text);
         sqlite3_bind_text(s.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
         sql::run(db_, s.get());
     }
 }
 
-void LobStore::installTriggers(std::string_view table, std::string_view column) {
+void LobStore::installTriggers(sqlite3* db, std::string_view table, std::string_view column) {
     const std::string t = sql::quoted(table), c = sql::quoted(column);
-    const std::string name = std::string(table) + "_" + std::string(column);
-    const std::string forget = " BEGIN INSERT OR IGNORE INTO selvane_lob_gone(id) SELECT id FROM "
-                               "selvane_lob WHERE id = old." +
-                               c + "; DELETE FROM selvane_lob WHERE id = old." + c + "; END;";
-    const std::string text = "CREATE TRIGGER " + sql::quoted("selvane_lobdel_" + name) +
-                             " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + forget +
-                             "CREATE TRIGGER " + sql::quoted("selvane_lobupd_" + name) +
-                             " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." + c +
-                             " IS NOT NULL AND old." + c + " IS NOT new." + c + forget;
-    sql::exec(db_, text.c_str());
+    const std::string forget = " BEGIN INSERT OR IGNORE INTO " + gone() + "(id) SELECT id FROM " +
+                               lobs() + " WHERE id = old." + c + "; DELETE FROM " + lobs() +
+                               " WHERE id = old." + c + "; END;";
+    const std::string text =
+        "CREATE TRIGGER IF NOT EXISTS " + triggerName(own::lobDeleteTrigger, table, column) +
+        " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + forget +
+        "CREATE TRIGGER IF NOT EXISTS " + triggerName(own::lobUpdateTrigger, table, column) +
+        " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." + c + " IS NOT NULL AND old." + c +
+        " IS NOT new." + c + forget;
+    sql::exec(db, text.c_str());
 }
 
 void LobStore::collect() noexcept {
     bool began = false;
     try {
-        std::vector<std::int64_t> gone;
+        std::vector<std::int64_t> ids;
         {
-            sql::Stmt s = sql::prepare(db_, "SELECT id FROM selvane_lob_gone");
+            sql::Stmt s = sql::prepare(db_, "SELECT id FROM " + gone());
             while (sql::nextRow(s.get()))
-                gone.push_back(sqlite3_column_int64(s.get(), 0));
+                ids.push_back(sqlite3_column_int64(s.get(), 0));
         }
-        if (gone.empty())
+        if (ids.empty())
             return;
-        for (std::int64_t id : gone)
+        for (std::int64_t id : ids)
             faults::files::unlink(lobfiles::pathOf(dir_, id).c_str());
         // Forgetting the ids may wait for no other writer: what stays is removed next time.
         sqlite3_busy_timeout(db_, 0);
-        sql::Stmt forget = sql::prepare(db_, "DELETE FROM selvane_lob_gone WHERE id = ?");
+        sql::Stmt forget = sql::prepare(db_, "DELETE FROM " + gone() + " WHERE id = ?");
         sql::exec(db_, "BEGIN IMMEDIATE");
         began = true;
-        for (std::int64_t id : gone) {
+        for (std::int64_t id : ids) {
             sqlite3_bind_int64(forget.get(), 1, id);
             sql::run(db_, forget.get());
             sqlite3_reset(forget.get());
@@ -180,7 +199,7 @@ void LobStore::sweepOrphans() noexcept {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(dir_.c_str()), ::closedir);
         if (!dir)
             return;
-        sql::Stmt known = sql::prepare(db_, "SELECT 1 FROM selvane_lob WHERE id = ?");
+        sql::Stmt known = sql::prepare(db_, "SELECT 1 FROM " + lobs() + " WHERE id = ?");
         // Whether a committed row names the value; a failed read throws, and the sweep
         // stops keeping every file it has not yet proved unreferenced.
         auto committed = [&](std::int64_t id) {

@@ -1,5 +1,5 @@
-// BLOB values of a schema: a BLOB column holds a LOB id; selvane_lob lists the
-// committed values, and each value's bytes live in a file of its own (see
+// BLOB values of a schema: a BLOB column holds a LOB id; the stand-in's own
+// table own::lobs lists the committed values, and each value's bytes live in a file of its own (see
 // LobFiles.h). A store writes and syncs the file before the row's transaction
 // takes the write lock, so the lock is held only for the short row change, and
 // the bulk bytes are written once (never through the write-ahead log).
@@ -22,7 +22,7 @@ public:
     static constexpr std::uint64_t ChunkSize = 32u << 20;
     static constexpr std::uint64_t MaxLength = 0x7FFFFFFF; // 2^31 - 1, LONG RAW's limit
 
-    // Creates the stand-in's LOB tables in a schema file unless present.
+    // Creates the stand-in's LOB tables and their index in a schema file unless present.
     static void prepareSchema(sqlite3* db);
 
     // `link` is checked between chunks so that a lost session stops a long transfer.
@@ -55,8 +55,9 @@ public:
     // caller's transaction; the files go at the next collect() after the commit.
     void dropTable(std::string_view table);
     // Installs triggers that forget a row's value when the row is deleted or the
-    // column set to another value.
-    void installTriggers(std::string_view table, std::string_view column);
+    // column set to another value, inside the caller's transaction; triggers the
+    // column already has stay as they are.
+    static void installTriggers(sqlite3* db, std::string_view table, std::string_view column);
 
     // After a commit: removes the files of values no committed row refers to any more.
     // Outside a transaction only; failures are left for the next call.

@@ -4,6 +4,7 @@
 #include "standin/hooks/FaultVfs.h"
 #include "standin/sql/ColumnTypes.h"
 #include "standin/storage/LobStore.h"
+#include "standin/storage/OwnSchema.h"
 
 #include <mutex>
 #include <set>
@@ -21,10 +22,8 @@ std::set<Session*>& registry() {
 std::atomic<unsigned long> begun{0};
 std::atomic<unsigned long> executions{0};
 
-const char* const ownTables =
-    "CREATE TABLE IF NOT EXISTS selvane_constraint(table_name TEXT NOT NULL,"
-    " name TEXT NOT NULL, kind TEXT NOT NULL, columns TEXT NOT NULL);"
-    "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;";
+// Per connection: it lives in the temporary schema, never in the user's file.
+const char* const dual = "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY";
 
 } // namespace
 
@@ -45,9 +44,9 @@ void Link::check() {
 Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link)
     : service_(service), user_(std::move(user)), link_(std::move(link)),
       db_(sql::open(service.schemaPath(user_), true, faults::vfsName())) {
-    sql::exec(db_.get(), ownTables);
+    ownschema::prepare(db_.get());
+    sql::exec(db_.get(), dual);
     columntypes::install(db_.get());
-    LobStore::prepareSchema(db_.get());
     {
         LobStore lobs(db_.get(), *link_);
         lobs.collect();

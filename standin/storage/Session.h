@@ -17,7 +17,8 @@ namespace standin {
 class Session {
 public:
     // Opens (creating on first use) the schema file of `user` and prepares the stand-in's
-    // own tables in it. `link` is shared with the server handle.
+    // own tables in it, taking over those of a file an older stand-in wrote (see
+    // OwnSchema.h). `link` is shared with the server handle.
     Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link);
     // Rolls back an open transaction, as a server does for a client that went away.
     ~Session();

@@ -4,6 +4,7 @@
 // left open when a session ends.
 #include "StandinTest.h"
 
+#include "standin/common/OwnNames.h"
 #include "standin/hooks/FaultSwitch.h"
 
 #include <QTest>
@@ -96,8 +97,8 @@ void StandinTest::lobs_go_with_their_rows_and_tables() {
         sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
         SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM selvane_lob", -1, &s, nullptr),
-             SQLITE_OK);
+    const std::string count = "SELECT count(*) FROM " + std::string(standin::own::lobs.sql);
+    QCOMPARE(sqlite3_prepare_v2(db, count.c_str(), -1, &s, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_step(s), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(s, 0), 0);
     sqlite3_finalize(s);

@@ -2,8 +2,8 @@
 // refused with Oracle's error and runs nothing, what Oracle runs runs, and
 // stored values take their column's declared type, from literals and binds.
 #include "StandinTest.h"
-#include "standin/sql/ColumnTypes.h"
 #include "standin/common/Errors.h"
+#include "standin/sql/ColumnTypes.h"
 
 #include <QTest>
 
@@ -74,10 +74,11 @@ void StandinTest::refused_statements_data() {
     row("comparison as a value", "SELECT ts_no = 1 FROM test_tbl", 923);
     row("value as a condition", "SELECT * FROM test_tbl WHERE ts_no", 920);
     row("unterminated string", "SELECT 'abc FROM dual", 1756);
-    row("own LOB table", "SELECT * FROM selvane_lob", 942);
-    row("own LOB chunks, quoted", "SELECT count(*) FROM \"selvane_lob_chunk\"", 942);
-    row("own constraint table dropped", "DROP TABLE selvane_constraint", 942);
-    row("own table written", "INSERT INTO selvane_lob (id) VALUES (1)", 942);
+    // The own tables' names hold a double quote, which ends a quoted name: the text names
+    // the table "selvane", and the rest is not SQL.
+    row("own LOB table, spelt as SQLite does", "SELECT * FROM \"selvane\"\"lob\"", 942);
+    row("own constraint table dropped", "DROP TABLE \"selvane\"\"constraint\"", 942);
+    row("own table written", "INSERT INTO \"selvane\"\"lob\" (id) VALUES (1)", 942);
     row("SQLite's catalog", "SELECT * FROM sqlite_master", 942);
     row("quoted lower-case name", "SELECT * FROM \"test_tbl\"", 942);
     row("another schema", "SELECT * FROM other.test_tbl", 3001);

@@ -92,6 +92,8 @@ void SqlTranslationTest::oracle_text_becomes_sqlite_text_data() {
     row("placeholder spelled like an internal one passes as the client's",
         "SELECT * FROM test_tbl WHERE ts_no = :selvane_empty_lob_1",
         "SELECT * FROM \"TEST_TBL\" WHERE \"TS_NO\" = :selvane_empty_lob_1");
+    row("quoted name the stand-in's own tables once had", "CREATE TABLE \"selvane_lob\" (a BLOB)",
+        "CREATE TABLE \"selvane_lob\" (\"A\" BLOB)");
     row("commit", "COMMIT WORK", "");
 }
 
@@ -112,7 +114,7 @@ void SqlTranslationTest::refusals_carry_the_code_and_offset_data() {
     row("unknown column", "SELECT ts_nope FROM test_tbl", "ORA-00904 at 7");
     row("double quotes name a column", "SELECT \"abc\" FROM dual", "ORA-00904 at 7");
     row("missing table", "SELECT * FROM no_such", "ORA-00942 at 14");
-    row("own LOB table", "DROP TABLE selvane_lob", "ORA-00942 at 11");
+    row("own LOB table, spelt as SQLite does", "DROP TABLE \"selvane\"\"lob\"", "ORA-00942 at 11");
     row("terminating semicolon", "SELECT * FROM test_tbl;", "ORA-00911 at 22");
     row("question-mark parameter", "SELECT * FROM test_tbl WHERE ts_no = ?", "ORA-00911 at 37");
     row("internal placeholder spelling", "SELECT * FROM test_tbl WHERE ts_no = @1",
@@ -139,7 +141,7 @@ void SqlTranslationTest::refusals_carry_the_code_and_offset_data() {
     row("VARCHAR2 too long", "CREATE TABLE t2 (a VARCHAR2(4001))", "ORA-00910 at 28");
     row("IF NOT EXISTS", "CREATE TABLE IF NOT EXISTS t2 (a INTEGER)", "ORA-00922 at 16");
     row("SQLite table option", "CREATE TABLE t2 (a INTEGER) WITHOUT ROWID", "ORA-00922 at 28");
-    row("own name for a table", "CREATE TABLE \"selvane_lob\" (a INTEGER)", "ORA-00955 at 13");
+    row("a name SQLite keeps", "CREATE TABLE \"sqlite_stat1\" (a INTEGER)", "ORA-00955 at 13");
     row("deep parentheses",
         "SELECT " + QByteArray(20000, '(') + "1" + QByteArray(20000, ')') + " FROM dual",
         "ORA-03095 at 262");

@@ -1,6 +1,6 @@
 // The stand-in contract test class and the helpers its files share: one QtTest
 // class whose cases are defined in ConnectTest.cpp, CharsetTest.cpp,
-// StatementTest.cpp, OracleSqlTest.cpp, LobTest.cpp and
+// StatementTest.cpp, OracleSqlTest.cpp, LobTest.cpp, OwnNamesTest.cpp and
 // ModesAndAttributesTest.cpp, with the stand-in home set up in main.cpp.
 #pragma once
 
@@ -86,6 +86,10 @@ private slots:
     void dynamic_fetch_is_refused_before_any_fetch();
     void bind_and_define_take_only_the_environment_charset_data();
     void bind_and_define_take_only_the_environment_charset();
+    void tables_named_like_own_ones_are_the_clients_data();
+    void tables_named_like_own_ones_are_the_clients();
+    void alike_table_and_column_names_keep_their_own_lob_triggers();
+    void schema_file_with_former_own_names_opens_with_its_values();
 
 private:
     // A session of scott kept across cases, since each login hashes the password;

@@ -1,10 +1,12 @@
 // The stand-in's own storage calls failing at each point in turn, the way
 // SQLite tests itself: its SQLite file calls (through the fault VFS) and its
 // LOB file calls fail once, or from that point on (a disk that stays bad),
-// while a plain OCI client connects, stores, fetches or drops. For every
-// point: nothing crashes, the BLOB committed before the fault reads back whole
-// afterwards, and a call that failed names a storage failure.
+// while a plain OCI client connects, stores, fetches or drops, or opens a
+// schema file an older stand-in wrote. For every point: nothing crashes, the
+// BLOB committed before the fault reads back whole afterwards, and a call that
+// failed names a storage failure.
 #include "tests/support/OciClient.h"
+#include "tests/support/OldSchemaFile.h"
 
 #include "standin/accounts/Admin.h"
 #include "standin/common/Sqlite.h"
@@ -20,7 +22,7 @@ using standin::faults::Fault;
 
 namespace {
 
-enum class Journey { Connect, Store, Fetch, Drop, ConnectThenFetch };
+enum class Journey { Connect, Store, Fetch, Drop, ConnectThenFetch, OpenOldSchemaFile };
 
 const std::vector<unsigned char> stored = [] {
     std::vector<unsigned char> bytes(96 * 1024);
@@ -65,6 +67,12 @@ private slots:
 private:
     // TEST_TBL anew with the BLOB of key 1 committed, without faults.
     void rebuildTable();
+    static bool connects(Journey journey) {
+        return journey == Journey::Connect || journey == Journey::ConnectThenFetch ||
+               journey == Journey::OpenOldSchemaFile;
+    }
+    // The names in scott's schema file that the stand-in's own objects once had.
+    QString formerOwnNames() const;
     Outcome travel(Journey journey, Connection& c, int storeKey);
     void checkAfterwards(Journey journey, const Outcome& outcome, int storeKey);
     void expect(bool condition, const QString& problem);
@@ -72,6 +80,7 @@ private:
     OciLibrary oci_;
     QTemporaryDir home_;
     QStringList problems_;
+    std::vector<unsigned char> expected_ = stored; // the BLOB at key 1
 };
 
 void StorageFaultTest::initTestCase() {
@@ -103,6 +112,7 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point_da
         {"fetch", Journey::Fetch},
         {"drop", Journey::Drop},
         {"connect then fetch", Journey::ConnectThenFetch},
+        {"open an older schema file, then fetch", Journey::OpenOldSchemaFile},
     };
     const std::pair<const char*, Fault> faults[] = {
         {"a storage call fails once", Fault::StorageFailsOnce},
@@ -121,8 +131,12 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
     constexpr unsigned long runaway = 20000; // far more points than any journey has
     unsigned long n = 1;
     for (; n < runaway; ++n) {
-        // Store and Drop change the table: each of their runs starts from it anew.
-        if (n == 1 || journey == Journey::Store || journey == Journey::Drop)
+        // Store and Drop change the table, and opening an older file takes it over: each
+        // of their runs starts from it anew.
+        if (journey == Journey::OpenOldSchemaFile)
+            expected_ =
+                testsupport::writeOldSchemaFile(home_.path().toStdString() + "/XE", "SCOTT").at(1);
+        else if (n == 1 || journey == Journey::Store || journey == Journey::Drop)
             rebuildTable();
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("preparing the run with the fault at point %1").arg(n)));
@@ -131,7 +145,7 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
         bool struck = false;
         {
             Connection c(oci_);
-            if (journey != Journey::Connect && journey != Journey::ConnectThenFetch)
+            if (!connects(journey))
                 QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
             oci_.faultAt(static_cast<int>(fault), n);
             outcome = travel(journey, c, storeKey);
@@ -145,9 +159,9 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
                    QString("the journey failed with \"%1\"")
                        .arg(QString::fromStdString(outcome.message).trimmed()));
         checkAfterwards(journey, outcome, storeKey);
-        QVERIFY2(problems_.isEmpty(), qPrintable(QString("with the fault at point %1: %2")
-                                                     .arg(n)
-                                                     .arg(problems_.join("; "))));
+        QVERIFY2(
+            problems_.isEmpty(),
+            qPrintable(QString("with the fault at point %1: %2").arg(n).arg(problems_.join("; "))));
         if (!struck)
             break;
     }
@@ -157,7 +171,7 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
 
 // The journey with the fault armed: the first call that fails ends it.
 Outcome StorageFaultTest::travel(Journey journey, Connection& c, int storeKey) {
-    if (journey == Journey::Connect || journey == Journey::ConnectThenFetch) {
+    if (connects(journey)) {
         const Outcome connected = outcomeOf(c, c.open("xe", "scott", "tiger"));
         if (journey == Journey::Connect || !connected.succeeded)
             return connected;
@@ -172,7 +186,7 @@ Outcome StorageFaultTest::travel(Journey journey, Connection& c, int storeKey) {
         if (c.code() != 0)
             return {false, c.code(), c.message()};
         // Success must mean the whole value: anything else is the worst bug there is.
-        expect(row.found && row.blob == stored, "a fetch reported success without the BLOB");
+        expect(row.found && row.blob == expected_, "a fetch reported success without the BLOB");
         return {};
     }
     }
@@ -192,10 +206,13 @@ void StorageFaultTest::checkAfterwards(Journey journey, const Outcome& outcome, 
         expect(!row.found && c.code() == 942, "the dropped table still answers");
         return;
     }
-    expect(row.found && row.blob == stored,
+    expect(row.found && row.blob == expected_,
            QString("the committed BLOB did not read back whole (%1 bytes, %2)")
                .arg(row.blob.size())
                .arg(QString::fromStdString(c.message()).trimmed()));
+    if (journey == Journey::OpenOldSchemaFile)
+        expect(formerOwnNames().isEmpty(),
+               "the older names are still there after a clean open: " + formerOwnNames());
     if (journey == Journey::Store) {
         const Connection::Row added = c.fetch(storeKey);
         expect(c.code() == 0 || c.code() == 1403, // 1403: no row
@@ -204,6 +221,23 @@ void StorageFaultTest::checkAfterwards(Journey journey, const Outcome& outcome, 
             expect(added.found && added.blob == stored, "a store reported as success is not whole");
         else
             expect(!added.found || added.blob == stored, "a failed store left a partial BLOB");
+    }
+}
+
+QString StorageFaultTest::formerOwnNames() const {
+    const std::string path = home_.path().toStdString() + "/XE/SCOTT.db";
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const standin::sql::Db db(raw);
+    try {
+        const standin::sql::Stmt s = standin::sql::prepare(
+            raw, "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE name GLOB 'selvane_*'");
+        if (standin::sql::nextRow(s.get()) && sqlite3_column_text(s.get(), 0))
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        return {};
+    } catch (const std::exception& e) {
+        return QString("(unreadable: %1)").arg(e.what());
     }
 }
 

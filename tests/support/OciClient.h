@@ -122,10 +122,13 @@ public:
         return note(oci_.OCIStmtExecute(svc, stmt, err, iters, 0, nullptr, nullptr, mode));
     }
 
-    // The store statement: key as SQLT_INT, bytes as one-piece LONG RAW (null: indicator -1).
-    sword insert(int key, const std::vector<unsigned char>* bytes,
-                 ub4 mode = OCI_COMMIT_ON_SUCCESS) {
-        OCIStmt* stmt = prepare(insertSql);
+    // The store statement: key as SQLT_INT, bytes as one-piece LONG RAW (null: indicator -1);
+    // into the columns TS_NO and TSBLOB of `table` when one is named, else of TEST_TBL.
+    sword insert(int key, const std::vector<unsigned char>* bytes, ub4 mode = OCI_COMMIT_ON_SUCCESS,
+                 const std::string& table = {}) {
+        OCIStmt* stmt = prepare(table.empty() ? std::string(insertSql)
+                                              : "INSERT INTO " + table +
+                                                    " (ts_no, tsblob) VALUES (:ts_no, :tsblob)");
         OCIBind* b1 = nullptr;
         OCIBind* b2 = nullptr;
         sb2 blobIndicator = bytes ? OCI_IND_NOTNULL : OCI_IND_NULL;
