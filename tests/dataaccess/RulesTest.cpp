@@ -199,6 +199,11 @@ void RulesTest::saveToFile_replaces_the_whole_file_data() {
     QTest::newRow("null blob gives an empty file") << QByteArray();
     QTest::newRow("shorter content leaves no old tail") << QByteArray("new");
     QTest::newRow("70000 bytes") << QByteArray(70000, '\x5a');
+    // Large enough that its whole blocks bypass the page cache, with a tail that does not.
+    QByteArray large((9 << 20) + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7) ^ (i >> 13));
+    QTest::newRow("9 MiB and a tail") << large;
 }
 
 void RulesTest::saveToFile_replaces_the_whole_file() {

@@ -4,6 +4,8 @@
 // left open when a session ends.
 #include "StandinTest.h"
 
+#include "tests/support/AlignedBytes.h"
+
 #include "standin/common/OwnNames.h"
 #include "standin/hooks/FaultSwitch.h"
 
@@ -56,6 +58,37 @@ void StandinTest::blob_round_trip() {
     QCOMPARE(row.blobIndicator, sb2(OCI_IND_NOTNULL));
     QCOMPARE(row.blob.size(), bytes.size());
     QVERIFY(row.blob == bytes);
+}
+
+// The program's own large buffers are page-aligned, and the stand-in moves
+// their whole blocks past the page cache; the rest, and any unaligned buffer,
+// goes through it. Every split must give back the same bytes.
+void StandinTest::large_blob_in_aligned_memory_round_trip_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("readOffset"); // where in an aligned buffer the fetch lands
+    QTest::newRow("whole blocks, read aligned") << qint64(8 << 20) << 0;
+    QTest::newRow("whole blocks and a tail, read aligned") << qint64((9 << 20) + 12345) << 0;
+    QTest::newRow("whole blocks and a tail, read unaligned") << qint64((9 << 20) + 12345) << 1;
+    QTest::newRow("just below the direct size") << qint64((8 << 20) - 1) << 0;
+    QTest::newRow("more than one read piece") << qint64((64 << 20) + 4096 + 7) << 0;
+}
+
+void StandinTest::large_blob_in_aligned_memory_round_trip() {
+    QFETCH(qint64, size);
+    QFETCH(int, readOffset);
+    const std::vector<unsigned char> bytes = pattern(static_cast<std::size_t>(size), 11);
+    AlignedBytes stored(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), stored.data());
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    QCOMPARE(c.insert(7, std::optional(std::as_const(stored).span())), OCI_SUCCESS);
+    AlignedBytes read(bytes.size() + std::size_t(readOffset));
+    const Connection::Row row = c.fetch(7, read.span().subspan(std::size_t(readOffset)));
+    QVERIFY(row.found);
+    QCOMPARE(row.length, bytes.size());
+    QVERIFY(std::equal(bytes.begin(), bytes.end(), read.data() + readOffset));
+    // Fetched into a vector (unaligned), the same bytes.
+    QVERIFY(c.fetch(7).blob == bytes);
 }
 
 void StandinTest::null_blob_comes_back_with_null_indicator() {

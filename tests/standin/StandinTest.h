@@ -44,6 +44,8 @@ private slots:
     void iteration_count_rules();
     void blob_round_trip_data();
     void blob_round_trip();
+    void large_blob_in_aligned_memory_round_trip_data();
+    void large_blob_in_aligned_memory_round_trip();
     void null_blob_comes_back_with_null_indicator();
     void duplicate_key_names_the_constraint_and_keeps_the_first_row();
     void missing_and_existing_tables();

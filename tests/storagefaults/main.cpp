@@ -5,6 +5,7 @@
 // schema file an older stand-in wrote. For every point: nothing crashes, the
 // BLOB committed before the fault reads back whole afterwards, and a call that
 // failed names a storage failure.
+#include "tests/support/AlignedBytes.h"
 #include "tests/support/OciClient.h"
 #include "tests/support/OldSchemaFile.h"
 
@@ -16,13 +17,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <set>
 
 using standin::faults::Fault;
 
 namespace {
 
-enum class Journey { Connect, Store, Fetch, Drop, ConnectThenFetch, OpenOldSchemaFile };
+enum class Journey {
+    Connect,
+    Store,
+    Fetch,
+    StoreLarge,
+    FetchLarge,
+    Drop,
+    ConnectThenFetch,
+    OpenOldSchemaFile
+};
 
 const std::vector<unsigned char> stored = [] {
     std::vector<unsigned char> bytes(96 * 1024);
@@ -30,6 +41,28 @@ const std::vector<unsigned char> stored = [] {
         bytes[i] = static_cast<unsigned char>((i * 31) ^ (i >> 11));
     return bytes;
 }();
+
+// A value large enough, in aligned memory, for the direct transfers, with a tail
+// that goes through the page cache; committed at key 3 for the large fetch.
+const AlignedBytes& largeStored() {
+    static const AlignedBytes bytes = [] {
+        AlignedBytes b((9u << 20) + 12345);
+        for (std::size_t i = 0; i < b.size(); ++i)
+            b.data()[i] = static_cast<unsigned char>((i * 13) ^ (i >> 12));
+        return b;
+    }();
+    return bytes;
+}
+constexpr int largeKey = 3;
+
+// Whether `key` reads back as the large value, into aligned memory.
+bool readsBackLarge(Connection& c, int key, bool& found) {
+    AlignedBytes out(largeStored().size());
+    const Connection::Row row = c.fetch(key, out.span());
+    found = row.found;
+    return row.found && row.length == out.size() &&
+           std::equal(out.data(), out.data() + out.size(), largeStored().data());
+}
 
 // The server errors a failed storage call may surface as: busy, write, read,
 // damaged block, table or LOB segment full.
@@ -101,6 +134,7 @@ void StorageFaultTest::rebuildTable() {
     c.run(dropTableSql); // fails harmlessly when there is none
     QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
     QCOMPARE(c.insert(1, &stored), OCI_SUCCESS);
+    QCOMPARE(c.insert(largeKey, std::optional(largeStored().span())), OCI_SUCCESS);
 }
 
 void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point_data() {
@@ -110,6 +144,8 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point_da
         {"connect", Journey::Connect},
         {"store", Journey::Store},
         {"fetch", Journey::Fetch},
+        {"store a large value", Journey::StoreLarge},
+        {"fetch a large value", Journey::FetchLarge},
         {"drop", Journey::Drop},
         {"connect then fetch", Journey::ConnectThenFetch},
         {"open an older schema file, then fetch", Journey::OpenOldSchemaFile},
@@ -136,7 +172,8 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
         if (journey == Journey::OpenOldSchemaFile)
             expected_ =
                 testsupport::writeOldSchemaFile(home_.path().toStdString() + "/XE", "SCOTT").at(1);
-        else if (n == 1 || journey == Journey::Store || journey == Journey::Drop)
+        else if (n == 1 || journey == Journey::Store || journey == Journey::StoreLarge ||
+                 journey == Journey::Drop)
             rebuildTable();
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("preparing the run with the fault at point %1").arg(n)));
@@ -179,6 +216,16 @@ Outcome StorageFaultTest::travel(Journey journey, Connection& c, int storeKey) {
     switch (journey) {
     case Journey::Store:
         return outcomeOf(c, c.insert(storeKey, &stored));
+    case Journey::StoreLarge:
+        return outcomeOf(c, c.insert(storeKey, std::optional(largeStored().span())));
+    case Journey::FetchLarge: {
+        bool found = false;
+        const bool whole = readsBackLarge(c, largeKey, found);
+        if (c.code() != 0)
+            return {false, c.code(), c.message()};
+        expect(whole, "a fetch reported success without the BLOB");
+        return {};
+    }
     case Journey::Drop:
         return outcomeOf(c, c.run(dropTableSql));
     default: {
@@ -213,6 +260,15 @@ void StorageFaultTest::checkAfterwards(Journey journey, const Outcome& outcome, 
     if (journey == Journey::OpenOldSchemaFile)
         expect(formerOwnNames().isEmpty(),
                "the older names are still there after a clean open: " + formerOwnNames());
+    if (journey == Journey::StoreLarge || journey == Journey::FetchLarge) {
+        bool found = false;
+        const bool whole = readsBackLarge(c, journey == Journey::StoreLarge ? storeKey : largeKey,
+                                          found);
+        if (journey == Journey::FetchLarge || outcome.succeeded)
+            expect(whole, "a large value reported as stored is not whole");
+        else
+            expect(!found || whole, "a failed store left a partial BLOB");
+    }
     if (journey == Journey::Store) {
         const Connection::Row added = c.fetch(storeKey);
         expect(c.code() == 0 || c.code() == 1403, // 1403: no row

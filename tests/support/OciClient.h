@@ -8,8 +8,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,12 @@ public:
     // into the columns TS_NO and TSBLOB of `table` when one is named, else of TEST_TBL.
     sword insert(int key, const std::vector<unsigned char>* bytes, ub4 mode = OCI_COMMIT_ON_SUCCESS,
                  const std::string& table = {}) {
+        return insert(key, bytes ? std::optional(std::span<const unsigned char>(*bytes)) : std::nullopt,
+                      mode, table);
+    }
+    // The same over any bytes in memory (an aligned buffer, say); none: NULL.
+    sword insert(int key, std::optional<std::span<const unsigned char>> bytes,
+                 ub4 mode = OCI_COMMIT_ON_SUCCESS, const std::string& table = {}) {
         OCIStmt* stmt = prepare(table.empty() ? std::string(insertSql)
                                               : "INSERT INTO " + table +
                                                     " (ts_no, tsblob) VALUES (:ts_no, :tsblob)");
@@ -148,10 +157,12 @@ public:
         bool found = false;
         std::string key;
         sb2 blobIndicator = 0;
-        std::vector<unsigned char> blob;
+        std::vector<unsigned char> blob; // empty when read into the caller's buffer
+        std::size_t length = 0;          // bytes read
     };
-    // The fetch statement, reading the whole BLOB as the driver does.
-    Row fetch(int key) {
+    // The fetch statement, reading the whole BLOB as the driver does, into `into` when
+    // given (it must have room), else into the row.
+    Row fetch(int key, std::span<unsigned char> into = {}) {
         Row row;
         OCIStmt* stmt = prepare(selectSql);
         OCIBind* b = nullptr;
@@ -178,13 +189,17 @@ public:
             if (row.blobIndicator == OCI_IND_NOTNULL) {
                 oraub8 length = 0;
                 note(oci_.OCILobGetLength2(svc, err, locator, &length));
-                row.blob.resize(length);
+                if (into.empty())
+                    row.blob.resize(length);
+                unsigned char* buffer = into.empty() ? row.blob.data() : into.data();
+                length = std::min<oraub8>(length, into.empty() ? length : into.size());
                 oraub8 bytes = length, chars = 0;
                 if (length > 0)
-                    note(oci_.OCILobRead2(svc, err, locator, &bytes, &chars, 1, row.blob.data(),
-                                          length, OCI_ONE_PIECE, nullptr, nullptr, 0,
-                                          SQLCS_IMPLICIT));
-                row.blob.resize(bytes);
+                    note(oci_.OCILobRead2(svc, err, locator, &bytes, &chars, 1, buffer, length,
+                                          OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT));
+                row.length = std::size_t(bytes);
+                if (into.empty())
+                    row.blob.resize(bytes);
             }
         }
         oci_.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
