@@ -1,12 +1,14 @@
 // The floor of store and fetch: a plain read, write and one fdatasync.
 #include "Floor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace bench {
 
@@ -34,9 +36,16 @@ void durableCopy(const std::string& from, const std::string& to) {
     const Fd out{::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
     if (out.fd < 0)
         fail("create", to);
-    std::vector<char> buffer(std::size_t(8) << 20);
+    // No larger than the file and not zero-filled: at 1 MiB, touching an 8 MiB buffer
+    // cost more than the copy itself.
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0)
+        fail("stat", from);
+    const std::size_t size =
+        std::clamp<std::size_t>(std::size_t(info.st_size), 4096, std::size_t(8) << 20);
+    const std::unique_ptr<char[]> buffer(new char[size]);
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(in.fd, buffer.get(), size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -44,7 +53,7 @@ void durableCopy(const std::string& from, const std::string& to) {
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.fd, buffer.data() + done, std::size_t(n - done));
+            const ssize_t w = ::write(out.fd, buffer.get() + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0)
