@@ -1,9 +1,10 @@
 // GIF through giflib, first frame only, drawn opaque: pixels outside the frame
-// and transparent pixels take the background colour. Lines are decoded one at
-// a time and their indexes kept in an 8-bit palette image, which holds only
-// the frame's part of the screen: the rest is painted when drawn, and colours
-// are looked up only for what is drawn.
+// and transparent pixels take the background colour. Lines are expanded one at
+// a time (GifLzw) and their indexes kept in an 8-bit palette image, which holds
+// only the frame's part of the screen: the rest is painted when drawn, and
+// colours are looked up only for what is drawn.
 #include "picture/Decoders.h"
+#include "picture/GifLzw.h"
 #include "picture/PixelBuffer.h"
 
 #include "rtl/Exception.h"
@@ -146,16 +147,25 @@ TPicture decodeGif(Content content) {
             throw rtl::EInvalidGraphic("Out of memory");
         image.setColorTable(palette);
     }
-    // Every line is decoded, so damage anywhere in the frame is found.
+    // Every line is decoded, so damage anywhere in the frame is found. A
+    // line that is stored whole is decoded in place; others pass through
+    // `line`, which keeps only their part on the screen.
+    GifLzw lzw(gif.get());
+    const bool wholeLines =
+        !part.isEmpty() && part.left() == frame.Left && part.width() == frame.Width;
     std::vector<GifPixelType> line(std::size_t(frame.Width));
     for (int n = 0; n < frame.Height; ++n) {
-        gif.check(DGifGetLine(gif.get(), line.data(), frame.Width));
         const int y = frame.Top + frameRow(n, frame.Height, frame.Interlace);
-        if (part.isEmpty() || y < part.top() || y > part.bottom())
-            continue;
-        std::memcpy(image.scanLine(y - part.top()), line.data() + (part.left() - frame.Left),
-                    std::size_t(part.width()));
+        const bool shown = !part.isEmpty() && y >= part.top() && y <= part.bottom();
+        GifPixelType* out = shown && wholeLines ? image.scanLine(y - part.top()) : line.data();
+        if (lzw.getLine(out, frame.Width) == GIF_ERROR)
+            gifFail(lzw.error());
+        if (shown && !wholeLines)
+            std::memcpy(image.scanLine(y - part.top()), line.data() + (part.left() - frame.Left),
+                        std::size_t(part.width()));
     }
+    if (lzw.finish() == GIF_ERROR)
+        gifFail(lzw.error());
     if (part == QRect(QPoint(), screen))
         return TPicture(Kind::Gif, std::move(image));
     return TPicture(Kind::Gif, screen, background, std::move(image), part.topLeft());

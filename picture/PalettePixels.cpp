@@ -5,6 +5,7 @@
 #include "picture/PalettePixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -33,6 +34,12 @@ const uchar* indexRow(const QImage& image, int y, std::vector<uchar>& unpacked) 
     return unpacked.data();
 }
 
+// `c` as four 16-bit lanes: blue, green and red from the lowest, alpha last.
+std::uint64_t lanes(QRgb c) {
+    return std::uint64_t(qBlue(c)) | std::uint64_t(qGreen(c)) << 16 | std::uint64_t(qRed(c)) << 32 |
+           std::uint64_t(qAlpha(c)) << 48;
+}
+
 } // namespace
 
 bool hasPalette(const QImage& image) {
@@ -45,11 +52,14 @@ QImage colourPart(const QImage& image, QSize drawn, const QRect& part) {
     const QRect area = part & QRect(QPoint(0, 0), drawn);
     if (image.isNull() || area.isEmpty())
         return QImage();
-    // Indexes beyond the table read as opaque black, as Qt's own conversion does.
-    QRgb table[256];
-    std::fill(std::begin(table), std::end(table), qRgb(0, 0, 0));
+    // Indexes beyond the table read as opaque black, as Qt's own conversion
+    // does. Each colour is spread into four 16-bit lanes, so one addition
+    // sums a pixel; a lane holds 257 pixels of 255.
+    std::uint64_t table[256];
+    std::fill(std::begin(table), std::end(table), lanes(qRgb(0, 0, 0)));
     const QList<QRgb> colours = image.colorTable();
-    std::copy_n(colours.constBegin(), std::min<qsizetype>(colours.size(), 256), table);
+    std::transform(colours.constBegin(),
+                   colours.constBegin() + std::min<qsizetype>(colours.size(), 256), table, lanes);
     const bool alpha = image.hasAlphaChannel();
     QImage out(area.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
@@ -70,12 +80,15 @@ QImage colourPart(const QImage& image, QSize drawn, const QRect& part) {
             const std::pair<int, int>* column = columns.data();
             for (std::size_t i = 0; i < columns.size(); ++i, sum += 4) {
                 const int last = column[i].second;
-                for (int x = column[i].first; x < last; ++x) {
-                    const QRgb c = table[indexes[x]];
-                    sum[0] += (c >> 16) & 0xFF;
-                    sum[1] += (c >> 8) & 0xFF;
-                    sum[2] += c & 0xFF;
-                    sum[3] += c >> 24;
+                for (int x = column[i].first; x < last;) {
+                    const int end = std::min(last, x + 257);
+                    std::uint64_t lane = 0;
+                    for (; x < end; ++x)
+                        lane += table[indexes[x]];
+                    sum[0] += lane >> 32 & 0xFFFF;
+                    sum[1] += lane >> 16 & 0xFFFF;
+                    sum[2] += lane & 0xFFFF;
+                    sum[3] += lane >> 48;
                 }
             }
         }

@@ -39,9 +39,11 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 # Picture inputs are kept small (the committed huge-picture reproducers are cut
-# when read as seeds) and given time, since painting one can take seconds.
+# when read as seeds) and given time, since painting one can take seconds. SQL
+# stays short too: its deep-nesting reproducer would otherwise set the length.
 limits=(-timeout=10)
 [ "$target" = picture ] && limits=(-timeout=30 -max_len=16384)
+[ "$target" = sql ] && limits=(-timeout=10 -max_len=4096)
 exec "build-fuzz/bin/fuzz_$target" "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" \
   -dict="fuzz/dict/$target.dict" -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=2560 \
   -artifact_prefix="$findings/" -print_final_stats=1 "$@"

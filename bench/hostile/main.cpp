@@ -3,8 +3,9 @@
 // proportional Image2 as the image workflow does, painting both. Prints the
 // outcome (shown and its size, or the error), wall time and peak memory of
 // each, next to the limits. Every run is a forked child with a time-out.
+// --write stores the files kept as fuzz regressions in DIR instead.
 //
-//   bench_hostile [--runs 3] [--timeout 30]
+//   bench_hostile [--runs 3] [--timeout 30] | --write DIR
 #include "HostileFiles.h"
 
 #include "picture/LoadPicture.h"
@@ -113,7 +114,26 @@ Result runInChild(const QByteArray& bytes, int timeout) {
 
 } // namespace
 
+// Writes each file that has a reproducer name into `dir`.
+int writeReproducers(const char* dir) {
+    for (const auto& file : fixtures::hostileFiles()) {
+        if (!file.reproducer)
+            continue;
+        const std::string path = std::string(dir) + "/" + file.reproducer;
+        std::ofstream out(path, std::ios::binary);
+        out.write(file.bytes.constData(), file.bytes.size());
+        if (!out.flush()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return writeReproducers(argv[2]);
     int runs = 3, timeout = 30;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)

@@ -238,22 +238,41 @@ QByteArray wmfWideStar(int points, int width) {
     return b.record(meta::Polygon, star).bytes();
 }
 
+QByteArray emfFontEscapementLeast() {
+    return EmfBuilder()
+        .record(emr::ExtCreateFontIndirectW,
+                EmfBuilder::words({1, -20, 0, -0x7FFFFFFF - 1, 0, 400, 0, 0}) +
+                    EmfBuilder::utf16(QString(32, QChar(0))))
+        .record(emr::SelectObject, {1})
+        .record(emr::ExtTextOutW,
+                EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0}) +
+                    EmfBuilder::utf16("H"))
+        .bytes();
+}
+
 std::vector<HostileFile> hostileFiles() {
     return {
-        {"gif 1x1 frame on 16384x16384 screen", gifWithHugeScreen()},
-        {"progressive jpeg claiming 16384x16384", progressiveJpegClaiming(16384, 16384)},
-        {"progressive jpeg claiming 10300x10300", progressiveJpegClaiming(10300, 10300)},
-        {"one-colour gif 8192x8192", gifOfOneColour(8192)},
-        {"rle8 bmp claiming 5792x5792", rle8BitmapClaiming(5792, 5792)},
-        {"wmf 16384x16384 bounds", wmfWithHugeBounds()},
-        {"emf 16384x16384 frame", emfWithHugeFrame()},
-        {"emf huge object index", emfWithHugeObjectIndex()},
+        {"gif 1x1 frame on 16384x16384 screen", gifWithHugeScreen(), "huge-screen.gif"},
+        {"progressive jpeg claiming 16384x16384", progressiveJpegClaiming(16384, 16384),
+         "progressive-claiming-16384.jpg"},
+        {"progressive jpeg claiming 10300x10300", progressiveJpegClaiming(10300, 10300),
+         "progressive-claiming-10300.jpg"},
+        {"one-colour gif 8192x8192", gifOfOneColour(8192), "one-colour-8192.gif"},
+        {"rle8 bmp claiming 5792x5792", rle8BitmapClaiming(5792, 5792), "rle8-claiming-5792.bmp"},
+        {"wmf 16384x16384 bounds", wmfWithHugeBounds(), "huge-bounds.wmf"},
+        {"emf 16384x16384 frame", emfWithHugeFrame(), "huge-frame.emf"},
+        {"emf huge object index", emfWithHugeObjectIndex(), "huge-object-index.emf"},
         {"wmf of 1 MB of object records", wmfWithManyCreates(1 << 20)},
-        {"emf excluding 800 clip rectangles", emfExcludingClipRects(800)},
-        {"wmf excluding 800 clip rectangles", wmfExcludingClipRects(800)},
-        {"emf xoring 60 clip regions", emfXoringClipRegions(60)},
-        {"wmf framing a 1000-rectangle region 100 times", wmfFramingRegion(1000, 100)},
-        {"wmf star of 200 points with a wide pen", wmfWideStar(200, 500)},
+        {"emf excluding 800 clip rectangles", emfExcludingClipRects(800),
+         "excluding-800-clip-rects.emf"},
+        {"wmf excluding 800 clip rectangles", wmfExcludingClipRects(800),
+         "excluding-800-clip-rects.wmf"},
+        {"emf xoring 60 clip regions", emfXoringClipRegions(60), "xoring-60-clip-regions.emf"},
+        {"wmf framing a 1000-rectangle region 100 times", wmfFramingRegion(1000, 100),
+         "framing-region-100-times.wmf"},
+        {"wmf star of 200 points with a wide pen", wmfWideStar(200, 500), "wide-pen-star.wmf"},
+        {"emf font escapement of the least integer", emfFontEscapementLeast(),
+         "font-escapement-int-min.emf"},
     };
 }
 

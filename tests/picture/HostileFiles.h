@@ -1,8 +1,9 @@
-// Small files that claim far more than they hold: a huge GIF screen or a huge
-// GIF of one colour, a huge RLE bitmap, huge progressive JPEGs, metafiles with huge frames, a huge object index or very
-// many object records. Made by code, shared by the picture tests (which check
-// what each shows or how it fails) and the hostile-files benchmark (which
-// times them).
+// Small files that claim far more than they hold (a huge GIF screen or a huge
+// GIF of one colour, a huge RLE bitmap, huge progressive JPEGs, metafiles with
+// huge frames, a huge object index or very many object records) or make a
+// player work hard. Made by code, shared by the picture tests (which check
+// what each shows or how it fails), the hostile-files benchmark (which times
+// them) and the fuzz regressions (which it writes).
 #pragma once
 
 #include <QByteArray>
@@ -46,10 +47,16 @@ QByteArray wmfFramingRegion(int rects, int count);
 // crosses itself at every edge, with a pen `width` units wide under a window
 // that magnifies it.
 QByteArray wmfWideStar(int points, int width);
+// An enhanced metafile writing text in a font whose escapement is the least
+// 32-bit integer.
+QByteArray emfFontEscapementLeast();
 
 struct HostileFile {
     const char* name;
     QByteArray bytes;
+    // Its name among the fuzz regressions (fuzz/regressions/picture), which
+    // the sanitizer builds run; none for the one too large to keep.
+    const char* reproducer = nullptr;
 };
 // All of the above, named by what they claim.
 std::vector<HostileFile> hostileFiles();

@@ -462,16 +462,7 @@ void MetafileTest::hostile_emf_loads_and_draws_data() {
     QTest::newRow("restore without save") << EmfBuilder().record(RestoreDc, {-0x7FFFFFFF}).bytes();
     QTest::newRow("800 clip rectangles excluded") << emfExcludingClipRects(800);
     QTest::newRow("60 clip regions combined by exclusive or") << emfXoringClipRegions(60);
-    QTest::newRow("font escapement of the least integer")
-        << EmfBuilder()
-               .record(ExtCreateFontIndirectW,
-                       EmfBuilder::words({1, -20, 0, -0x7FFFFFFF - 1, 0, 400, 0, 0}) +
-                           EmfBuilder::utf16(QString(32, QChar(0))))
-               .record(SelectObject, {1})
-               .record(ExtTextOutW,
-                       EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0}) +
-                           EmfBuilder::utf16("H"))
-               .bytes();
+    QTest::newRow("font escapement of the least integer") << emfFontEscapementLeast();
 }
 
 void MetafileTest::hostile_emf_loads_and_draws() {

@@ -93,6 +93,14 @@ void PaletteTest::colour_part_averages_what_each_pixel_covers_data() {
         << mono << QSize(9, 1) << QRect(7, 0, 2, 1) << QList<QRgb>{qRgb(0, 0, 0), white};
     QTest::newRow("index beyond the table is black")
         << indexes({7}) << QSize(1, 1) << QRect(0, 0, 1, 1) << QList<QRgb>{qRgb(0, 0, 0)};
+    // 900 white and 300 red pixels under one: more than a 16-bit lane holds.
+    QImage wide(600, 2, QImage::Format_Indexed8);
+    wide.setColorTable({red, white});
+    wide.fill(1);
+    for (int x = 0; x < 300; ++x)
+        wide.setPixel(x, 1, 0);
+    QTest::newRow("1200 pixels under one") << wide << QSize(1, 1) << QRect(0, 0, 1, 1)
+                                           << QList<QRgb>{qRgb(255, 191, 191)};
 }
 
 void PaletteTest::colour_part_averages_what_each_pixel_covers() {

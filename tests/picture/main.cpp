@@ -3,6 +3,7 @@
 #include "EmfDrawingTest.h"
 #include "EmfPlusTest.h"
 #include "Fixtures.h"
+#include "GifLzwTest.h"
 #include "HostileFiles.h"
 #include "MetafileTest.h"
 #include "PaletteTest.h"
@@ -412,6 +413,8 @@ int main(int argc, char** argv) {
     failed += QTest::qExec(&palettes, argc, argv);
     EmfPlusTest plus;
     failed += QTest::qExec(&plus, argc, argv);
+    GifLzwTest lzw;
+    failed += QTest::qExec(&lzw, argc, argv);
     return failed;
 }
 
