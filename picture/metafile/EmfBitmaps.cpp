@@ -239,9 +239,16 @@ void gradientFill(Playback& p, const RecordReader& r) {
 }
 
 // CreateDibPatternBrushPt and CreateMonoBrush: slot, usage, bitmap parts.
-void patternBrush(Playback& p, const RecordReader& r) {
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}};
-    brush.pattern = source(p, r, 12, 16).image;
+// A monochrome brush's one-bit bitmap is a mask coloured when it fills.
+void patternBrush(Playback& p, const RecordReader& r, bool monochrome) {
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, false};
+    Source s = source(p, r, 12, 16);
+    if (monochrome && s.dib && s.dib->bitCount == 1) {
+        brush.monochrome = true;
+        if (!p.painter.isDryRun())
+            s.image = decodeMonoMask(*s.dib, p.decodeBitmap);
+    }
+    brush.pattern = std::move(s.image);
     p.dc.put(r.u32(8), std::move(brush));
 }
 
@@ -257,8 +264,10 @@ void addBitmapHandlers(HandlerTable& t) {
     t[MaskBlt] = maskBlt;
     t[PlgBlt] = plgBlt;
     t[GradientFill] = gradientFill;
-    t[CreateDibPatternBrushPt] = patternBrush;
-    t[CreateMonoBrush] = patternBrush;
+    t[CreateDibPatternBrushPt] = [](Playback& p, const RecordReader& r) {
+        patternBrush(p, r, false);
+    };
+    t[CreateMonoBrush] = [](Playback& p, const RecordReader& r) { patternBrush(p, r, true); };
 }
 
 } // namespace picture::detail::emf

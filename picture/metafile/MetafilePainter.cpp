@@ -135,7 +135,7 @@ QPen MetafilePainter::pen(const DcState& dc, const QTransform& toImage) const {
 }
 
 // Hatches and patterns keep their pixel size whatever the mapping.
-QBrush MetafilePainter::brush(const LogBrush& b, const QTransform& toImage) const {
+QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTransform& toImage) {
     QBrush brush;
     switch (b.style) {
     case LogBrush::Null:
@@ -147,13 +147,26 @@ QBrush MetafilePainter::brush(const LogBrush& b, const QTransform& toImage) cons
     case LogBrush::DibPattern:
         if (b.pattern.isNull())
             return QBrush(QColor::fromRgb(b.colour));
-        brush = QBrush(b.pattern);
+        brush = QBrush(b.monochrome ? monochrome(b.pattern, dc) : b.pattern);
         break;
     default:
         return QBrush(QColor::fromRgb(b.colour));
     }
     brush.setTransform(toImage.inverted());
     return brush;
+}
+
+// Files fill with one brush many times over: the coloured pattern is kept
+// until the mask or a colour changes.
+const QImage& MetafilePainter::monochrome(const QImage& mask, const DcState& dc) {
+    const MonoKey key{mask.cacheKey(), dc.textColour, dc.backgroundColour};
+    if (key != monoKey_) {
+        QImage coloured = mask;
+        coloured.setColorTable({dc.textColour, dc.backgroundColour});
+        monoPattern_ = coloured.convertToFormat(QImage::Format_RGB32);
+        monoKey_ = key;
+    }
+    return monoPattern_;
 }
 
 void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
@@ -181,7 +194,7 @@ void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, co
     // An opaque background shows between the lines of a hatch.
     if (b.style == LogBrush::Hatched && dc.backgroundMode == gdi::opaque)
         painter_->fillPath(shape, QColor::fromRgb(dc.backgroundColour));
-    painter_->fillPath(shape, brush(b, toDevice * deviceToImage_));
+    painter_->fillPath(shape, brush(b, dc, toDevice * deviceToImage_));
 }
 
 void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
@@ -312,7 +325,7 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
         break;
     case gdi::patInvert:
         painter_->setCompositionMode(QPainter::CompositionMode_Difference);
-        painter_->fillPath(area, brush(dc.brush, toDevice * deviceToImage_));
+        painter_->fillPath(area, brush(dc.brush, dc, toDevice * deviceToImage_));
         break;
     case gdi::dstCopy:
         break;

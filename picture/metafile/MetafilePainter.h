@@ -99,7 +99,9 @@ private:
     // Sets transform and clip for drawing in `toDevice`'s logical units.
     void prepare(const DcState& dc, const QTransform& toDevice);
     QPen pen(const DcState& dc, const QTransform& toImage) const;
-    QBrush brush(const LogBrush& brush, const QTransform& toImage) const;
+    QBrush brush(const LogBrush& brush, const DcState& dc, const QTransform& toImage);
+    // A monochrome pattern's mask in the state's text and background colours.
+    const QImage& monochrome(const QImage& mask, const DcState& dc);
     QFont font(const LogFont& font) const;
     void hint(QPainter::RenderHint which, bool on);
 
@@ -108,6 +110,13 @@ private:
     // The state's clip last set on the painter; stale after a text clip.
     std::shared_ptr<const ClipArea> appliedClip_;
     bool clipStale_ = true;
+    struct MonoKey {
+        qint64 mask = 0;
+        QRgb text = 0, background = 0;
+        bool operator==(const MonoKey&) const = default;
+    };
+    MonoKey monoKey_;
+    QImage monoPattern_;
 };
 
 } // namespace picture::detail

@@ -87,21 +87,28 @@ void setDibToDev(Playback& p, const RecordReader& r) {
          QRectF(param(r, 8), param(r, 7), w, h));
 }
 
-// style, colour use, the DIB.
+// style, colour use, the DIB. A BS_PATTERN brush is the recording of a
+// brush made from a device-dependent bitmap: its table is always RGB, and a
+// one-bit one is monochrome, coloured when it fills.
 void dibCreatePatternBrush(Playback& p, const RecordReader& r) {
-    const Dib dib =
-        readDib(r, 10, r.size() - std::min<std::size_t>(10, r.size()), word(r, 1) == dibPalColors);
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}};
+    const bool ddb = word(r, 0) == gdi::brushPattern;
+    const Dib dib = readDib(r, 10, r.size() - std::min<std::size_t>(10, r.size()),
+                            !ddb && word(r, 1) == dibPalColors);
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, ddb && dib.bitCount == 1};
     if (!p.painter.isDryRun())
-        brush.pattern = decodeDib(dib, p.decodeBitmap);
+        brush.pattern =
+            brush.monochrome ? decodeMonoMask(dib, p.decodeBitmap) : decodeDib(dib, p.decodeBitmap);
     create(p, std::move(brush));
 }
 
 // A device-dependent bitmap's header (its bits pointer unused), 18 bytes
-// reserved, then the rows.
+// reserved, then the rows; one bit per pixel makes a monochrome brush.
 void createPatternBrush(Playback& p, const RecordReader& r) {
-    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}};
-    brush.pattern = readBitmap16(r, 6, 38, !p.painter.isDryRun());
+    constexpr std::size_t at = 6, bitsPixelAt = at + 9;
+    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}, r.u8(bitsPixelAt) == 1};
+    brush.pattern = readBitmap16(r, at, 38, !p.painter.isDryRun());
+    if (brush.monochrome)
+        brush.pattern = monoMask(brush.pattern);
     create(p, std::move(brush));
 }
 

@@ -33,9 +33,8 @@ const QHash<QString, QString>& knownGaps() {
          QStringLiteral("not the same drawing: gnuplot's pngcairo lays the plot out with other "
                         "margins than its emf terminal (ours matches LibreOffice's rendering)")},
         {QStringLiteral("gnuplot-bars.emf"),
-         QStringLiteral("its bars are filled with monochrome pattern brushes (CreateMonoBrush), "
-                        "which we draw in black and white instead of the text and background "
-                        "colours")},
+         QStringLiteral("not the same drawing: as for gnuplot-chart.emf, pngcairo's margins "
+                        "differ from the emf terminal's; the bars' fills match")},
         {QStringLiteral("pstoedit-shapes.emf"),
          QStringLiteral("drawn empty, by LibreOffice too; the cause in pstoedit's libEMF "
                         "output (a frame far from the origin) is not found yet")},
@@ -46,7 +45,11 @@ const QHash<QString, QString>& knownGaps() {
 // Where our rendering and LibreOffice's differ, and whose fault it is.
 const QHash<QString, QString>& libreofficeGaps() {
     static const QHash<QString, QString> gaps = {
-        {QStringLiteral("gnuplot-bars.emf"), knownGaps().value(QStringLiteral("gnuplot-bars.emf"))},
+        {QStringLiteral("gnuplot-bars.emf"),
+         QStringLiteral("LibreOffice is wrong: it leaves the bars' monochrome pattern brushes "
+                        "(CreateMonoBrush) unfilled, where GDI draws their clear bits in the text "
+                        "colour and their set bits in the background colour, as gnuplot's own "
+                        "PNG shows")},
         {QStringLiteral("libemf-hatches.emf"),
          QStringLiteral("LibreOffice is wrong: it fills libEMF's hatched brushes solid")},
         {QStringLiteral("libemf-paths.emf"),
