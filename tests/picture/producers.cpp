@@ -35,9 +35,17 @@ const QHash<QString, QString>& knownGaps() {
         {QStringLiteral("gnuplot-bars.emf"),
          QStringLiteral("not the same drawing: as for gnuplot-chart.emf, pngcairo's margins "
                         "differ from the emf terminal's; the bars' fills match")},
+        {QStringLiteral("pstoedit-oo-shapes.emf"),
+         QStringLiteral("not the same page: pstoedit's header puts the frame's top at -237 device "
+                        "units where its own page fill reaches -239 (74.4 mm high for 75), so "
+                        "the drawing sits 2 pixels higher than on Ghostscript's page "
+                        "(LibreOffice places it as we do)")},
         {QStringLiteral("pstoedit-shapes.emf"),
-         QStringLiteral("drawn empty, by LibreOffice too; the cause in pstoedit's libEMF "
-                        "output (a frame far from the origin) is not found yet")},
+         QStringLiteral("drawn empty, by LibreOffice and by GDI too: pstoedit maps twips to "
+                        "pixels (window extent 1440, viewport 96) but libEMF writes the header's "
+                        "bounds and frame from the unmapped coordinates, so every shape lands at "
+                        "a fifteenth of its place, outside the frame (pstoedit-oo-shapes.emf is "
+                        "the same page drawn without the mapping)")},
     };
     return gaps;
 }
@@ -71,14 +79,7 @@ const QHash<QString, QString>& libreofficeGaps() {
 
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {
-    static const QHash<QString, QString> gaps = {
-        {QStringLiteral("libemf-text.emf:narrow text ends early"),
-         QStringLiteral("the font width (lfWidth) is not honoured yet")},
-        {QStringLiteral("libemf-pens.emf:a square cap reaches past the end"),
-         QStringLiteral("the probe sits on the cap's anti-aliased corner and reads light")},
-        {QStringLiteral("emfplus-shapes.emf:a line inside the clip"),
-         QStringLiteral("the probe's three rows take in the stroke's anti-aliased edges")},
-    };
+    static const QHash<QString, QString> gaps;
     return gaps;
 }
 
