@@ -324,6 +324,18 @@ void EmfDrawingTest::records_draw_data() {
         QTest::newRow("mask blt copies where the mask is set")
             << b.bytes() << QPoint(5, 5) << red << 0;
         QTest::newRow("mask blt keeps the rest") << b.bytes() << QPoint(15, 5) << blue << 0;
+        // Other halves: red AND blue is black, red XOR blue magenta.
+        EmfBuilder andCopy = bluePage(), copyXor = bluePage();
+        andCopy.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xCC8800C6,
+                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
+        copyXor.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0x66CC0020,
+                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
+        QTest::newRow("mask blt ands where the mask is set")
+            << andCopy.bytes() << QPoint(5, 5) << black << 0;
+        QTest::newRow("mask blt copies where the mask is clear")
+            << andCopy.bytes() << QPoint(15, 5) << red << 0;
+        QTest::newRow("mask blt xors where the mask is clear")
+            << copyXor.bytes() << QPoint(15, 5) << qRgb(255, 0, 255) << 0;
     }
     {
         // An 8 x 8 pattern, its four left columns set. A monochrome brush
