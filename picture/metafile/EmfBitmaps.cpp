@@ -244,12 +244,12 @@ void gradientFill(Playback& p, const RecordReader& r) {
 // CreateDibPatternBrushPt and CreateMonoBrush: slot, usage, bitmap parts.
 // A monochrome brush's one-bit bitmap is a mask coloured when it fills.
 void patternBrush(Playback& p, const RecordReader& r, bool monochrome) {
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, false};
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, 0};
     Source s = source(p, r, 12, 16);
     if (monochrome && s.dib && s.dib->bitCount == 1) {
-        brush.monochrome = true;
-        if (!p.painter.isDryRun())
-            s.image = decodeMonoMask(*s.dib, p.decodeBitmap);
+        // Decoded in a dry run too: its size is the work of colouring it.
+        brush.monochrome = p.newMaskName();
+        s.image = decodeMonoMask(*s.dib, p.decodeBitmap);
     }
     brush.pattern = std::move(s.image);
     p.dc.put(r.u32(8), std::move(brush));

@@ -110,6 +110,7 @@ public:
                 plus->comment(record);
             else if ((!plus || plus->emfRecordsDraw()) && type < table.size() && table[type])
                 table[type](playback, record);
+            playback.spend(playback.painter.takeWork());
             at += size;
         }
     }

@@ -147,7 +147,7 @@ QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTrans
     case LogBrush::DibPattern:
         if (b.pattern.isNull())
             return QBrush(QColor::fromRgb(b.colour));
-        brush = QBrush(b.monochrome ? monochrome(b.pattern, dc) : b.pattern);
+        brush = QBrush(b.monochrome ? monochrome(b, dc) : b.pattern);
         break;
     default:
         return QBrush(QColor::fromRgb(b.colour));
@@ -157,20 +157,30 @@ QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTrans
 }
 
 // Files fill with one brush many times over: the coloured pattern is kept
-// until the mask or a colour changes.
-const QImage& MetafilePainter::monochrome(const QImage& mask, const DcState& dc) {
-    const MonoKey key{mask.cacheKey(), dc.textColour, dc.backgroundColour};
-    if (key != monoKey_) {
-        QImage coloured = mask;
-        coloured.setColorTable({dc.textColour, dc.backgroundColour});
-        monoPattern_ = coloured.convertToFormat(QImage::Format_RGB32);
-        monoKey_ = key;
-    }
+// until the mask or a colour changes, and each change counts as work, since
+// a file could otherwise change colours between fills with a huge mask.
+void MetafilePainter::chargeColouring(const LogBrush& b, const DcState& dc) {
+    const MonoKey key{b.monochrome, dc.textColour, dc.backgroundColour};
+    if (b.style == LogBrush::Null || b.monochrome == 0 || key == monoKey_)
+        return;
+    monoKey_ = key;
+    work_ += double(b.pattern.width()) * b.pattern.height();
+    if (!painter_ || b.pattern.isNull())
+        return;
+    QImage coloured = b.pattern;
+    coloured.setColorTable({dc.textColour, dc.backgroundColour});
+    monoPattern_ = coloured.convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& MetafilePainter::monochrome(const LogBrush& b, const DcState& dc) {
+    chargeColouring(b, dc);
     return monoPattern_;
 }
 
 void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
                                 const QTransform& toDevice, bool stroke, bool fill) {
+    if (fill)
+        chargeColouring(dc.brush, dc);
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return;
     prepare(dc, toDevice);
@@ -188,6 +198,7 @@ void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
 
 void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
                                 const QTransform& toDevice) {
+    chargeColouring(b, dc);
     if (!painter_ || b.style == LogBrush::Null)
         return;
     prepare(dc, toDevice);
@@ -308,6 +319,7 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
 
 void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,
                                 const QTransform& toDevice) {
+    chargeColouring(dc.brush, dc);
     if (!painter_)
         return;
     prepare(dc, toDevice);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace picture::detail {
@@ -37,6 +38,10 @@ public:
     MetafilePainter& operator=(const MetafilePainter&) = delete;
 
     bool isDryRun() const noexcept { return !painter_; }
+    // The work done since the last call beyond what the records count
+    // (colouring monochrome patterns: a unit a pixel), the same in a dry run
+    // as in painting.
+    double takeWork() noexcept { return std::exchange(work_, 0.0); }
 
     // Strokes `shape` with the state's pen and/or fills it with its brush.
     // `toDevice` maps `shape`'s logical units to device units.
@@ -100,8 +105,11 @@ private:
     void prepare(const DcState& dc, const QTransform& toDevice);
     QPen pen(const DcState& dc, const QTransform& toImage) const;
     QBrush brush(const LogBrush& brush, const DcState& dc, const QTransform& toImage);
-    // A monochrome pattern's mask in the state's text and background colours.
-    const QImage& monochrome(const QImage& mask, const DcState& dc);
+    // Counts the work of colouring `brush`'s mask for `dc`'s colours, in a
+    // dry run as in painting, when they differ from the last ones coloured.
+    void chargeColouring(const LogBrush& brush, const DcState& dc);
+    // A monochrome brush's mask in the state's text and background colours.
+    const QImage& monochrome(const LogBrush& brush, const DcState& dc);
     QFont font(const LogFont& font) const;
     void hint(QPainter::RenderHint which, bool on);
 
@@ -110,13 +118,15 @@ private:
     // The state's clip last set on the painter; stale after a text clip.
     std::shared_ptr<const ClipArea> appliedClip_;
     bool clipStale_ = true;
+    // The monochrome brush and colours last coloured (or charged, in a dry run).
     struct MonoKey {
-        qint64 mask = 0;
+        std::uint32_t mask = 0;
         QRgb text = 0, background = 0;
         bool operator==(const MonoKey&) const = default;
     };
     MonoKey monoKey_;
     QImage monoPattern_;
+    double work_ = 0;
 };
 
 } // namespace picture::detail

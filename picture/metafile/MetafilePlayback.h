@@ -49,6 +49,8 @@ public:
     // The most work a picture may take: far above what real files need,
     // far below what makes a small file take seconds.
     static constexpr double workBudget = 5e7;
+    // A new name for a monochrome brush's mask (LogBrush::monochrome).
+    std::uint32_t newMaskName() noexcept { return ++masks_; }
 
     // Logical to device units now: the world transform, then the mapping.
     QTransform toDevice() const {
@@ -89,6 +91,7 @@ private:
 
     QSizeF pixelsPerMm_;
     double work_ = 0;
+    std::uint32_t masks_ = 0;
     QPainterPath path_;
     bool recording_ = false;
 };

@@ -94,10 +94,14 @@ void dibCreatePatternBrush(Playback& p, const RecordReader& r) {
     const bool ddb = word(r, 0) == gdi::brushPattern;
     const Dib dib = readDib(r, 10, r.size() - std::min<std::size_t>(10, r.size()),
                             !ddb && word(r, 1) == dibPalColors);
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, ddb && dib.bitCount == 1};
-    if (!p.painter.isDryRun())
-        brush.pattern =
-            brush.monochrome ? decodeMonoMask(dib, p.decodeBitmap) : decodeDib(dib, p.decodeBitmap);
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, 0};
+    // A mask is decoded in a dry run too: its size is the work of colouring it.
+    if (ddb && dib.bitCount == 1) {
+        brush.monochrome = p.newMaskName();
+        brush.pattern = decodeMonoMask(dib, p.decodeBitmap);
+    } else if (!p.painter.isDryRun()) {
+        brush.pattern = decodeDib(dib, p.decodeBitmap);
+    }
     create(p, std::move(brush));
 }
 
@@ -105,9 +109,10 @@ void dibCreatePatternBrush(Playback& p, const RecordReader& r) {
 // reserved, then the rows; one bit per pixel makes a monochrome brush.
 void createPatternBrush(Playback& p, const RecordReader& r) {
     constexpr std::size_t at = 6, bitsPixelAt = at + 9;
-    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}, r.u8(bitsPixelAt) == 1};
-    brush.pattern = readBitmap16(r, at, 38, !p.painter.isDryRun());
-    if (brush.monochrome)
+    const bool monochrome = r.u8(bitsPixelAt) == 1;
+    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}, monochrome ? p.newMaskName() : 0};
+    brush.pattern = readBitmap16(r, at, 38, monochrome || !p.painter.isDryRun());
+    if (monochrome)
         brush.pattern = monoMask(brush.pattern);
     create(p, std::move(brush));
 }

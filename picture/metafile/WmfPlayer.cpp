@@ -87,6 +87,7 @@ public:
             playback.spend(1);
             if (function < table.size() && table[function])
                 table[function](playback, record);
+            playback.spend(playback.painter.takeWork());
             at += std::size_t(size);
         }
     }
