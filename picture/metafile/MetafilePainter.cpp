@@ -177,17 +177,27 @@ const QImage& MetafilePainter::monochrome(const LogBrush& b, const DcState& dc) 
     return monoPattern_;
 }
 
+void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevice) {
+    const double whole = workArea_.width() * workArea_.height();
+    if (!(whole > 0))
+        return;
+    const QRectF covered = toDevice.mapRect(bounds.normalized()).intersected(workArea_);
+    work_ += covered.width() * covered.height() / whole * wholePictureUnits;
+}
+
 void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
                                 const QTransform& toDevice, bool stroke, bool fill) {
-    if (fill)
+    if (fill) {
         chargeColouring(dc.brush, dc);
+        chargeArea(shape.boundingRect(), toDevice);
+    }
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return;
     prepare(dc, toDevice);
     QPainterPath path = shape;
     path.setFillRule(dc.polyFillMode == gdi::winding ? Qt::WindingFill : Qt::OddEvenFill);
     if (fill)
-        fillShape(path, dc.brush, dc, toDevice);
+        this->fill(path, dc.brush, dc, toDevice);
     const QPen pen = this->pen(dc, toDevice * deviceToImage_);
     if (stroke && pen.style() != Qt::NoPen) {
         // One-pixel lines stay crisp and full, as the format draws them.
@@ -199,6 +209,12 @@ void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
 void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
                                 const QTransform& toDevice) {
     chargeColouring(b, dc);
+    chargeArea(shape.boundingRect(), toDevice);
+    fill(shape, b, dc, toDevice);
+}
+
+void MetafilePainter::fill(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
+                           const QTransform& toDevice) {
     if (!painter_ || b.style == LogBrush::Null)
         return;
     prepare(dc, toDevice);
@@ -210,6 +226,12 @@ void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, co
 
 void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
                                   const QTransform& toDevice) {
+    chargeArea(shape.boundingRect(), toDevice);
+    invert(shape, dc, toDevice);
+}
+
+void MetafilePainter::invert(const QPainterPath& shape, const DcState& dc,
+                             const QTransform& toDevice) {
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -219,6 +241,7 @@ void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
 
 void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const QRectF& to,
                                  std::uint32_t rop, const DcState& dc, const QTransform& toDevice) {
+    chargeArea(to, toDevice);
     if (!painter_ || source.isNull())
         return;
     prepare(dc, toDevice);
@@ -254,6 +277,7 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
 void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from,
                                   const QTransform& place, double opacity, const DcState& dc,
                                   const QTransform& toDevice) {
+    chargeArea(place.mapRect(QRectF(QPointF(0, 0), from.size())), toDevice);
     if (!painter_ || source.isNull() || opacity <= 0)
         return;
     prepare(dc, toDevice);
@@ -266,6 +290,7 @@ void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from,
 
 void MetafilePainter::fillWith(const QPainterPath& shape, const QBrush& brush, const DcState& dc,
                                const QTransform& toDevice) {
+    chargeArea(shape.boundingRect(), toDevice);
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -278,6 +303,7 @@ void MetafilePainter::fillWith(const QPainterPath& shape, const QBrush& brush, c
 void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
                                    const std::array<QColor, 3>& colours, const DcState& dc,
                                    const QTransform& toDevice) {
+    chargeArea(QPolygonF({points[0], points[1], points[2]}).boundingRect(), toDevice);
     if (!painter_)
         return;
     const QTransform toImage = toDevice * deviceToImage_;
@@ -320,6 +346,7 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
 void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,
                                 const QTransform& toDevice) {
     chargeColouring(dc.brush, dc);
+    chargeArea(to, toDevice);
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -333,7 +360,7 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
         painter_->fillPath(area, Qt::white);
         break;
     case gdi::dstInvert:
-        invertShape(area, dc, toDevice);
+        invert(area, dc, toDevice);
         break;
     case gdi::patInvert:
         painter_->setCompositionMode(QPainter::CompositionMode_Difference);
@@ -342,7 +369,7 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
     case gdi::dstCopy:
         break;
     default: // PATCOPY and the rest
-        fillShape(area, dc.brush, dc, toDevice);
+        fill(area, dc.brush, dc, toDevice);
         break;
     }
 }

@@ -38,10 +38,17 @@ public:
     MetafilePainter& operator=(const MetafilePainter&) = delete;
 
     bool isDryRun() const noexcept { return !painter_; }
-    // The work done since the last call beyond what the records count
-    // (colouring monochrome patterns: a unit a pixel), the same in a dry run
-    // as in painting.
+    // Where the picture lies in device units, for measuring the work of
+    // areas; without it areas cost nothing.
+    void setWorkArea(const QRectF& deviceArea) { workArea_ = deviceArea.normalized(); }
+    // The work done since the last call beyond what the records count, the
+    // same in a dry run as in painting and at any drawn size: a unit for
+    // each pixel of a monochrome pattern coloured, and `wholePictureUnits`
+    // for a fill, bitmap or text run as large as the picture (its share of
+    // that for a smaller one), since it paints that share of whatever size
+    // the picture is drawn at.
     double takeWork() noexcept { return std::exchange(work_, 0.0); }
+    static constexpr double wholePictureUnits = 5e4;
 
     // Strokes `shape` with the state's pen and/or fills it with its brush.
     // `toDevice` maps `shape`'s logical units to device units.
@@ -99,6 +106,12 @@ public:
     void plusClear(QColor colour, const emfplus::Target& target);
 
 private:
+    // Counts the area `bounds` (logical units) covers within the picture.
+    void chargeArea(const QRectF& bounds, const QTransform& toDevice);
+    // fillShape and invertShape without counting their work.
+    void fill(const QPainterPath& shape, const LogBrush& brush, const DcState& dc,
+              const QTransform& toDevice);
+    void invert(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.
@@ -127,6 +140,7 @@ private:
     MonoKey monoKey_;
     QImage monoPattern_;
     double work_ = 0;
+    QRectF workArea_;
 };
 
 } // namespace picture::detail

@@ -39,8 +39,9 @@ public:
     // Counts `units` of work; past the budget the picture fails as damaged.
     // Work is counted in the same units on every machine and at any drawn
     // size: each record, region rectangle, path element and character is
-    // one, and a stroke costs its length times its pen's width in pixels of
-    // the natural size.
+    // one, a stroke costs its length times its pen's width in pixels of
+    // the natural size, and the painter adds what areas and monochrome
+    // patterns cost (MetafilePainter::takeWork).
     void spend(double units) {
         work_ += units;
         if (!(work_ <= workBudget))

@@ -444,6 +444,13 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
             b.record(SetTextColor, {i}).record(Rectangle, {0, 0, 10, 10});
         QTest::newRow("monochrome brush coloured past the work budget") << b.bytes();
     }
+    {
+        // Each fill paints the whole picture at whatever size it is drawn.
+        EmfBuilder b;
+        for (int i = 0; i < 2000; ++i)
+            b.record(Rectangle, {-10, -10, 210, 110});
+        QTest::newRow("whole-picture fills past the work budget") << b.bytes();
+    }
     QTest::newRow("frame 400 km wide")
         << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
 }
