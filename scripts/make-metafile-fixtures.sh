@@ -188,10 +188,19 @@ cat >"$work/shapes.ps" <<'PS'
 gsave 270 40 translate 90 rotate 0 0 moveto (Axis) show grestore
 showpage
 PS
+# By default pstoedit maps twips to pixels (window 1440, viewport 96) while
+# libEMF writes the header's bounds from the unmapped coordinates, so the
+# drawing falls outside the frame the file states; its scale here only
+# brings that frame to the page's size. With -OO it draws in pixels
+# without a mapping and the frame holds the drawing (at 1.1111 the page's
+# 288 points are the reference device's 320 pixels, 100 mm).
 pstoedit -q -xscale 0.05644 -yscale 0.05644 -f emf "$work/shapes.ps" pstoedit-shapes.emf 2>/dev/null
+pstoedit -q -xscale 1.1111 -yscale 1.1111 -f "emf:-OO" "$work/shapes.ps" pstoedit-oo-shapes.emf \
+  2>/dev/null
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r94.5 -dEPSCrop -dTextAlphaBits=4 \
   -dGraphicsAlphaBits=4 -sOutputFile="$work/shapes.png" "$work/shapes.ps"
 flatten "$work/shapes.png" pstoedit-shapes.png
+cp pstoedit-shapes.png pstoedit-oo-shapes.png
 fi
 
 if wants libemf; then

@@ -134,8 +134,10 @@ void transparentBlt(Playback& p, const RecordReader& r) {
 }
 
 // The part `from` of `image` keeping only the pixels where the monochrome
-// `mask`'s part from `maskAt` is set (white); the rest turns transparent.
-QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoint maskAt) {
+// `mask`'s part from `maskAt` is set (white), or clear when `set` is false;
+// the rest turns transparent.
+QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoint maskAt,
+              bool set = true) {
     const QRect area = from.toAlignedRect();
     QImage result = image.copy(area).convertToFormat(QImage::Format_ARGB32);
     const QImage bits =
@@ -144,37 +146,38 @@ QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoin
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         const auto* m = reinterpret_cast<const QRgb*>(bits.constScanLine(y));
         for (int x = 0; x < result.width(); ++x)
-            if ((m[x] & 0xFFFFFF) == 0)
+            if (((m[x] & 0xFFFFFF) != 0) != set)
                 line[x] = 0;
     }
     return result;
 }
 
-// MaskBlt: destination, a raster operation for the mask's set pixels (low
-// three bytes) and its clear ones (high byte), the source as BitBlt, then
-// the mask's position, usage and parts. Where the clear pixels leave the
-// destination, the mask cuts the source out; otherwise the source draws by
-// the foreground operation.
+// MaskBlt: destination, a quaternary raster operation, the source as
+// BitBlt, then the mask's position, usage and parts. The source draws by
+// the foreground operation where the mask is set and by the background one
+// where it is clear; without a mask, by the foreground one throughout.
 void maskBlt(Playback& p, const RecordReader& r) {
     const QRectF to(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
-    const std::uint32_t rop4 = r.u32(40), foreground = rop4 & 0x00FFFFFF;
-    const bool cutOut = rop4 >> 24 == gdi::dstCopy >> 16; // clear pixels leave the destination
+    const std::uint32_t rop4 = r.u32(40);
     const Source s = source(p, r, 80, 84);
     const Source m = source(p, r, 108, 112);
     if (!s.dib) {
-        p.painter.fillByRop(to, foreground, p.dc.state, p.toDevice());
+        p.painter.fillByRop(to, gdi::rop4Foreground(rop4), p.dc.state, p.toDevice());
         return;
     }
     const QRectF from(QPointF(r.i32(44), r.i32(48)), to.size());
-    if (m.image.isNull() || !cutOut) {
-        draw(p, s.image, from, to, foreground);
+    if (m.image.isNull()) {
+        draw(p, s.image, from, to, gdi::rop4Foreground(rop4));
         return;
     }
     if (s.image.isNull())
         return;
-    const QImage cut = masked(s.image, from, m.image, QPoint(r.i32(100), r.i32(104)));
-    const QRectF all(QPointF(0, 0), cut.size());
-    p.painter.blendBitmap(cut, all, placing(all, to), 1, p.dc.state, p.toDevice());
+    const QPoint maskAt(r.i32(100), r.i32(104));
+    for (const bool set : {true, false}) {
+        const QImage part = masked(s.image, from, m.image, maskAt, set);
+        draw(p, part, QRectF(QPointF(0, 0), part.size()), to,
+             set ? gdi::rop4Foreground(rop4) : gdi::rop4Background(rop4));
+    }
 }
 
 // PlgBlt: the destination's upper-left, upper-right and lower-left corners,
@@ -239,9 +242,16 @@ void gradientFill(Playback& p, const RecordReader& r) {
 }
 
 // CreateDibPatternBrushPt and CreateMonoBrush: slot, usage, bitmap parts.
-void patternBrush(Playback& p, const RecordReader& r) {
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}};
-    brush.pattern = source(p, r, 12, 16).image;
+// A monochrome brush's one-bit bitmap is a mask coloured when it fills.
+void patternBrush(Playback& p, const RecordReader& r, bool monochrome) {
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, 0};
+    Source s = source(p, r, 12, 16);
+    if (monochrome && s.dib && s.dib->bitCount == 1) {
+        // Decoded in a dry run too: its size is the work of colouring it.
+        brush.monochrome = p.newMaskName();
+        s.image = decodeMonoMask(*s.dib, p.decodeBitmap);
+    }
+    brush.pattern = std::move(s.image);
     p.dc.put(r.u32(8), std::move(brush));
 }
 
@@ -257,8 +267,10 @@ void addBitmapHandlers(HandlerTable& t) {
     t[MaskBlt] = maskBlt;
     t[PlgBlt] = plgBlt;
     t[GradientFill] = gradientFill;
-    t[CreateDibPatternBrushPt] = patternBrush;
-    t[CreateMonoBrush] = patternBrush;
+    t[CreateDibPatternBrushPt] = [](Playback& p, const RecordReader& r) {
+        patternBrush(p, r, false);
+    };
+    t[CreateMonoBrush] = [](Playback& p, const RecordReader& r) { patternBrush(p, r, true); };
 }
 
 } // namespace picture::detail::emf

@@ -94,6 +94,7 @@ public:
         const RecordReader file(records());
         Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
         playback.pixelsPerDevice = size().width() / header_.deviceFrame.width();
+        painter.setWorkArea(header_.deviceFrame);
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)
             plus.emplace(playback, header_.plusDpi, decodeRaster_);
@@ -110,6 +111,7 @@ public:
                 plus->comment(record);
             else if ((!plus || plus->emfRecordsDraw()) && type < table.size() && table[type])
                 table[type](playback, record);
+            playback.spend(playback.painter.takeWork());
             at += size;
         }
     }

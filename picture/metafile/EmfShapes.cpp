@@ -124,7 +124,7 @@ void addShapeHandlers(HandlerTable& t) {
     t[SetPixelV] = [](Playback& p, const RecordReader& r) {
         QPainterPath dot;
         dot.addRect(QRectF(r.point32(8), QSizeF(1, 1)));
-        p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(16)), 0, {}},
+        p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(16)), 0, {}, 0},
                             p.dc.state, p.toDevice());
     };
     t[BeginPath] = [](Playback& p, const RecordReader&) { p.beginPath(); };

@@ -68,7 +68,7 @@ void createBrush(Playback& p, const RecordReader& r) {
     std::uint32_t style = r.u32(12);
     if (style != LogBrush::Null && style != LogBrush::Hatched)
         style = LogBrush::Solid;
-    p.dc.put(r.u32(8), LogBrush{style, fromColorRef(r.u32(16)), r.u32(20), {}});
+    p.dc.put(r.u32(8), LogBrush{style, fromColorRef(r.u32(16)), r.u32(20), {}, 0});
 }
 
 } // namespace

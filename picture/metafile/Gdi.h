@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace picture::detail::gdi {
 
@@ -57,6 +58,23 @@ inline constexpr std::uint32_t blackness = 0x00000042, notSrcCopy = 0x00330008,
                                dstInvert = 0x00550009, patInvert = 0x005A0049,
                                dstCopy = 0x00AA0029, patCopy = 0x00F00021,
                                whiteness = 0x00FF0062;
+
+// A quaternary raster operation (MaskBlt) holds the operation for the mask's
+// set pixels in its low three bytes and the index (third byte) of the one
+// for its clear pixels in its high byte.
+inline constexpr std::uint32_t rop4Foreground(std::uint32_t rop4) {
+    return rop4 & 0x00FFFFFF;
+}
+// The background operation as a whole ternary one: the named one with its
+// index, or the bare index for the rest (which draw as SRCCOPY does).
+inline constexpr std::uint32_t rop4Background(std::uint32_t rop4) {
+    const std::uint32_t index = rop4 >> 24 << 16;
+    for (std::uint32_t rop : {blackness, notSrcCopy, srcInvert, srcAnd, srcCopy, srcPaint,
+                              dstInvert, patInvert, dstCopy, patCopy, whiteness})
+        if ((rop & 0x00FF0000) == index)
+            return rop;
+    return index;
+}
 
 // Text alignment: horizontal and vertical reference of the text's box,
 // and whether text starts at (and moves) the current position.

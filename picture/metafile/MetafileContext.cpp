@@ -51,7 +51,9 @@ void DeviceContext::select(std::uint32_t index) {
 }
 
 void DeviceContext::selectStock(std::uint32_t stock) {
-    auto solid = [](int grey) { return LogBrush{LogBrush::Solid, qRgb(grey, grey, grey), 0, {}}; };
+    auto solid = [](int grey) {
+        return LogBrush{LogBrush::Solid, qRgb(grey, grey, grey), 0, {}, 0};
+    };
     switch (stock) {
     case gdi::whiteBrush:
     case gdi::dcBrush: // white until set
@@ -70,7 +72,7 @@ void DeviceContext::selectStock(std::uint32_t stock) {
         state.brush = solid(0);
         break;
     case gdi::nullBrush:
-        state.brush = LogBrush{LogBrush::Null, 0, 0, {}};
+        state.brush = LogBrush{LogBrush::Null, 0, 0, {}, 0};
         break;
     case gdi::whitePen:
         state.pen = LogPen{gdi::penSolid, 0, qRgb(255, 255, 255), {}};

@@ -135,6 +135,25 @@ QImage decodeDib(const Dib& dib, BitmapDecoder decodeBitmap) {
     }
 }
 
+QImage decodeMonoMask(const Dib& dib, BitmapDecoder decodeBitmap) {
+    if (dib.bitCount != 1 || dib.header.size() < 4)
+        return QImage();
+    // Without its colour table the bits decode through the black-and-white
+    // ramp.
+    Dib bits = dib;
+    bits.header = dib.header.first(
+        std::min<std::size_t>(dib.header.size(), qFromLittleEndian<quint32>(dib.header.data())));
+    bits.noColourTable = true;
+    return monoMask(decodeDib(bits, decodeBitmap));
+}
+
+QImage monoMask(const QImage& blackAndWhite) {
+    if (blackAndWhite.isNull())
+        return QImage();
+    return blackAndWhite.convertToFormat(QImage::Format_Indexed8,
+                                         {qRgb(0, 0, 0), qRgb(255, 255, 255)});
+}
+
 QImage decodeDibWithAlpha(const Dib& dib, BitmapDecoder decodeBitmap) {
     if (dib.bitCount != 32 || dib.compression != biRgb || tooLarge(dib))
         return decodeDib(dib, decodeBitmap);

@@ -48,6 +48,15 @@ QImage decodeDib(const Dib& dib, BitmapDecoder decodeBitmap);
 // as blending records use it; other bitmaps as decodeDib.
 QImage decodeDibWithAlpha(const Dib& dib, BitmapDecoder decodeBitmap);
 
+// The bits of a one-bit bitmap as the mask of a monochrome pattern brush: an
+// indexed image whose pixel is its bit (0 or 1), whatever colours the
+// bitmap's table gives them, since such a brush takes its colours from the
+// device context. Null for other depths and kinds the decoder does not read.
+QImage decodeMonoMask(const Dib& dib, BitmapDecoder decodeBitmap);
+// The same from a bitmap decoded black for 0 bits and white for 1 bits (as
+// readBitmap16 and a one-bit bitmap without colour table decode).
+QImage monoMask(const QImage& blackAndWhite);
+
 // The source rectangle `x, y, w, h` of a bitmap stored bottom-up or
 // top-down, in the rows of the decoded (top-down) image.
 QRectF dibSourceRect(const Dib& dib, double x, double y, double w, double h);

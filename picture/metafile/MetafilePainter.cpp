@@ -135,7 +135,7 @@ QPen MetafilePainter::pen(const DcState& dc, const QTransform& toImage) const {
 }
 
 // Hatches and patterns keep their pixel size whatever the mapping.
-QBrush MetafilePainter::brush(const LogBrush& b, const QTransform& toImage) const {
+QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTransform& toImage) {
     QBrush brush;
     switch (b.style) {
     case LogBrush::Null:
@@ -147,7 +147,7 @@ QBrush MetafilePainter::brush(const LogBrush& b, const QTransform& toImage) cons
     case LogBrush::DibPattern:
         if (b.pattern.isNull())
             return QBrush(QColor::fromRgb(b.colour));
-        brush = QBrush(b.pattern);
+        brush = QBrush(b.monochrome ? monochrome(b, dc) : b.pattern);
         break;
     default:
         return QBrush(QColor::fromRgb(b.colour));
@@ -156,15 +156,48 @@ QBrush MetafilePainter::brush(const LogBrush& b, const QTransform& toImage) cons
     return brush;
 }
 
+// Files fill with one brush many times over: the coloured pattern is kept
+// until the mask or a colour changes, and each change counts as work, since
+// a file could otherwise change colours between fills with a huge mask.
+void MetafilePainter::chargeColouring(const LogBrush& b, const DcState& dc) {
+    const MonoKey key{b.monochrome, dc.textColour, dc.backgroundColour};
+    if (b.style == LogBrush::Null || b.monochrome == 0 || key == monoKey_)
+        return;
+    monoKey_ = key;
+    work_ += double(b.pattern.width()) * b.pattern.height();
+    if (!painter_ || b.pattern.isNull())
+        return;
+    QImage coloured = b.pattern;
+    coloured.setColorTable({dc.textColour, dc.backgroundColour});
+    monoPattern_ = coloured.convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& MetafilePainter::monochrome(const LogBrush& b, const DcState& dc) {
+    chargeColouring(b, dc);
+    return monoPattern_;
+}
+
+void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevice) {
+    const double whole = workArea_.width() * workArea_.height();
+    if (!(whole > 0))
+        return;
+    const QRectF covered = toDevice.mapRect(bounds.normalized()).intersected(workArea_);
+    work_ += covered.width() * covered.height() / whole * wholePictureUnits;
+}
+
 void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
                                 const QTransform& toDevice, bool stroke, bool fill) {
+    if (fill) {
+        chargeColouring(dc.brush, dc);
+        chargeArea(shape.boundingRect(), toDevice);
+    }
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return;
     prepare(dc, toDevice);
     QPainterPath path = shape;
     path.setFillRule(dc.polyFillMode == gdi::winding ? Qt::WindingFill : Qt::OddEvenFill);
     if (fill)
-        fillShape(path, dc.brush, dc, toDevice);
+        this->fill(path, dc.brush, dc, toDevice);
     const QPen pen = this->pen(dc, toDevice * deviceToImage_);
     if (stroke && pen.style() != Qt::NoPen) {
         // One-pixel lines stay crisp and full, as the format draws them.
@@ -175,17 +208,30 @@ void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
 
 void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
                                 const QTransform& toDevice) {
+    chargeColouring(b, dc);
+    chargeArea(shape.boundingRect(), toDevice);
+    fill(shape, b, dc, toDevice);
+}
+
+void MetafilePainter::fill(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
+                           const QTransform& toDevice) {
     if (!painter_ || b.style == LogBrush::Null)
         return;
     prepare(dc, toDevice);
     // An opaque background shows between the lines of a hatch.
     if (b.style == LogBrush::Hatched && dc.backgroundMode == gdi::opaque)
         painter_->fillPath(shape, QColor::fromRgb(dc.backgroundColour));
-    painter_->fillPath(shape, brush(b, toDevice * deviceToImage_));
+    painter_->fillPath(shape, brush(b, dc, toDevice * deviceToImage_));
 }
 
 void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
                                   const QTransform& toDevice) {
+    chargeArea(shape.boundingRect(), toDevice);
+    invert(shape, dc, toDevice);
+}
+
+void MetafilePainter::invert(const QPainterPath& shape, const DcState& dc,
+                             const QTransform& toDevice) {
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -195,6 +241,7 @@ void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
 
 void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const QRectF& to,
                                  std::uint32_t rop, const DcState& dc, const QTransform& toDevice) {
+    chargeArea(to, toDevice);
     if (!painter_ || source.isNull())
         return;
     prepare(dc, toDevice);
@@ -230,6 +277,7 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
 void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from,
                                   const QTransform& place, double opacity, const DcState& dc,
                                   const QTransform& toDevice) {
+    chargeArea(place.mapRect(QRectF(QPointF(0, 0), from.size())), toDevice);
     if (!painter_ || source.isNull() || opacity <= 0)
         return;
     prepare(dc, toDevice);
@@ -242,6 +290,7 @@ void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from,
 
 void MetafilePainter::fillWith(const QPainterPath& shape, const QBrush& brush, const DcState& dc,
                                const QTransform& toDevice) {
+    chargeArea(shape.boundingRect(), toDevice);
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -254,6 +303,7 @@ void MetafilePainter::fillWith(const QPainterPath& shape, const QBrush& brush, c
 void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
                                    const std::array<QColor, 3>& colours, const DcState& dc,
                                    const QTransform& toDevice) {
+    chargeArea(QPolygonF({points[0], points[1], points[2]}).boundingRect(), toDevice);
     if (!painter_)
         return;
     const QTransform toImage = toDevice * deviceToImage_;
@@ -295,6 +345,8 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
 
 void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,
                                 const QTransform& toDevice) {
+    chargeColouring(dc.brush, dc);
+    chargeArea(to, toDevice);
     if (!painter_)
         return;
     prepare(dc, toDevice);
@@ -308,16 +360,16 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
         painter_->fillPath(area, Qt::white);
         break;
     case gdi::dstInvert:
-        invertShape(area, dc, toDevice);
+        invert(area, dc, toDevice);
         break;
     case gdi::patInvert:
         painter_->setCompositionMode(QPainter::CompositionMode_Difference);
-        painter_->fillPath(area, brush(dc.brush, toDevice * deviceToImage_));
+        painter_->fillPath(area, brush(dc.brush, dc, toDevice * deviceToImage_));
         break;
     case gdi::dstCopy:
         break;
     default: // PATCOPY and the rest
-        fillShape(area, dc.brush, dc, toDevice);
+        fill(area, dc.brush, dc, toDevice);
         break;
     }
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace picture::detail {
@@ -37,6 +38,17 @@ public:
     MetafilePainter& operator=(const MetafilePainter&) = delete;
 
     bool isDryRun() const noexcept { return !painter_; }
+    // Where the picture lies in device units, for measuring the work of
+    // areas; without it areas cost nothing.
+    void setWorkArea(const QRectF& deviceArea) { workArea_ = deviceArea.normalized(); }
+    // The work done since the last call beyond what the records count, the
+    // same in a dry run as in painting and at any drawn size: a unit for
+    // each pixel of a monochrome pattern coloured, and `wholePictureUnits`
+    // for a fill, bitmap or text run as large as the picture (its share of
+    // that for a smaller one), since it paints that share of whatever size
+    // the picture is drawn at.
+    double takeWork() noexcept { return std::exchange(work_, 0.0); }
+    static constexpr double wholePictureUnits = 5e4;
 
     // Strokes `shape` with the state's pen and/or fills it with its brush.
     // `toDevice` maps `shape`'s logical units to device units.
@@ -94,12 +106,23 @@ public:
     void plusClear(QColor colour, const emfplus::Target& target);
 
 private:
+    // Counts the area `bounds` (logical units) covers within the picture.
+    void chargeArea(const QRectF& bounds, const QTransform& toDevice);
+    // fillShape and invertShape without counting their work.
+    void fill(const QPainterPath& shape, const LogBrush& brush, const DcState& dc,
+              const QTransform& toDevice);
+    void invert(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.
     void prepare(const DcState& dc, const QTransform& toDevice);
     QPen pen(const DcState& dc, const QTransform& toImage) const;
-    QBrush brush(const LogBrush& brush, const QTransform& toImage) const;
+    QBrush brush(const LogBrush& brush, const DcState& dc, const QTransform& toImage);
+    // Counts the work of colouring `brush`'s mask for `dc`'s colours, in a
+    // dry run as in painting, when they differ from the last ones coloured.
+    void chargeColouring(const LogBrush& brush, const DcState& dc);
+    // A monochrome brush's mask in the state's text and background colours.
+    const QImage& monochrome(const LogBrush& brush, const DcState& dc);
     QFont font(const LogFont& font) const;
     void hint(QPainter::RenderHint which, bool on);
 
@@ -108,6 +131,16 @@ private:
     // The state's clip last set on the painter; stale after a text clip.
     std::shared_ptr<const ClipArea> appliedClip_;
     bool clipStale_ = true;
+    // The monochrome brush and colours last coloured (or charged, in a dry run).
+    struct MonoKey {
+        std::uint32_t mask = 0;
+        QRgb text = 0, background = 0;
+        bool operator==(const MonoKey&) const = default;
+    };
+    MonoKey monoKey_;
+    QImage monoPattern_;
+    double work_ = 0;
+    QRectF workArea_;
 };
 
 } // namespace picture::detail

@@ -89,6 +89,12 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
                              : horizontal == gdi::taRight ? originImage - run
                                                           : originImage + run;
     const QPointF end = toImage.isInvertible() ? toImage.inverted().map(endImage) : origin;
+    // The run's work: the box from its start to its end, a font height
+    // (logical units) around it whatever the escapement.
+    const double height = f.height == 0 ? defaultHeight / std::max(scaleOf(toDevice), 1e-9)
+                                        : std::abs(double(f.height));
+    chargeArea(QRectF(origin, end).normalized().adjusted(-height, -height, height, height),
+               toDevice);
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return end;
 

@@ -39,8 +39,9 @@ public:
     // Counts `units` of work; past the budget the picture fails as damaged.
     // Work is counted in the same units on every machine and at any drawn
     // size: each record, region rectangle, path element and character is
-    // one, and a stroke costs its length times its pen's width in pixels of
-    // the natural size.
+    // one, a stroke costs its length times its pen's width in pixels of
+    // the natural size, and the painter adds what areas and monochrome
+    // patterns cost (MetafilePainter::takeWork).
     void spend(double units) {
         work_ += units;
         if (!(work_ <= workBudget))
@@ -49,6 +50,8 @@ public:
     // The most work a picture may take: far above what real files need,
     // far below what makes a small file take seconds.
     static constexpr double workBudget = 5e7;
+    // A new name for a monochrome brush's mask (LogBrush::monochrome).
+    std::uint32_t newMaskName() noexcept { return ++masks_; }
 
     // Logical to device units now: the world transform, then the mapping.
     QTransform toDevice() const {
@@ -89,6 +92,7 @@ private:
 
     QSizeF pixelsPerMm_;
     double work_ = 0;
+    std::uint32_t masks_ = 0;
     QPainterPath path_;
     bool recording_ = false;
 };

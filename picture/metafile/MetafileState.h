@@ -47,6 +47,12 @@ struct LogBrush {
     QRgb colour = qRgb(255, 255, 255);
     std::uint32_t hatch = 0;
     QImage pattern; // Pattern and DibPattern brushes
+    // A monochrome pattern (monoMask's indexed image) draws its 0 bits in
+    // the text colour and its 1 bits in the background colour of the state
+    // it fills with, not of the state it was made in. 0 for other brushes;
+    // otherwise a number that names this brush's mask, the same in a dry
+    // run as in painting.
+    std::uint32_t monochrome = 0;
 };
 
 struct LogFont {

@@ -87,21 +87,33 @@ void setDibToDev(Playback& p, const RecordReader& r) {
          QRectF(param(r, 8), param(r, 7), w, h));
 }
 
-// style, colour use, the DIB.
+// style, colour use, the DIB. A BS_PATTERN brush is the recording of a
+// brush made from a device-dependent bitmap: its table is always RGB, and a
+// one-bit one is monochrome, coloured when it fills.
 void dibCreatePatternBrush(Playback& p, const RecordReader& r) {
-    const Dib dib =
-        readDib(r, 10, r.size() - std::min<std::size_t>(10, r.size()), word(r, 1) == dibPalColors);
-    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}};
-    if (!p.painter.isDryRun())
+    const bool ddb = word(r, 0) == gdi::brushPattern;
+    const Dib dib = readDib(r, 10, r.size() - std::min<std::size_t>(10, r.size()),
+                            !ddb && word(r, 1) == dibPalColors);
+    LogBrush brush{LogBrush::DibPattern, qRgb(0, 0, 0), 0, {}, 0};
+    // A mask is decoded in a dry run too: its size is the work of colouring it.
+    if (ddb && dib.bitCount == 1) {
+        brush.monochrome = p.newMaskName();
+        brush.pattern = decodeMonoMask(dib, p.decodeBitmap);
+    } else if (!p.painter.isDryRun()) {
         brush.pattern = decodeDib(dib, p.decodeBitmap);
+    }
     create(p, std::move(brush));
 }
 
 // A device-dependent bitmap's header (its bits pointer unused), 18 bytes
-// reserved, then the rows.
+// reserved, then the rows; one bit per pixel makes a monochrome brush.
 void createPatternBrush(Playback& p, const RecordReader& r) {
-    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}};
-    brush.pattern = readBitmap16(r, 6, 38, !p.painter.isDryRun());
+    constexpr std::size_t at = 6, bitsPixelAt = at + 9;
+    const bool monochrome = r.u8(bitsPixelAt) == 1;
+    LogBrush brush{LogBrush::Pattern, qRgb(0, 0, 0), 0, {}, monochrome ? p.newMaskName() : 0};
+    brush.pattern = readBitmap16(r, at, 38, monochrome || !p.painter.isDryRun());
+    if (monochrome)
+        brush.pattern = monoMask(brush.pattern);
     create(p, std::move(brush));
 }
 

@@ -73,6 +73,7 @@ public:
         // As a program placing the picture sets up its device: the window
         // maps onto the box until the records say otherwise.
         const QRectF& box = header_.box;
+        painter.setWorkArea(box);
         playback.dc.state.mapping =
             Mapping{MapMode::Anisotropic, box.topLeft(), box.size(), box.topLeft(), box.size()};
         const wmf::HandlerTable& table = handlers();
@@ -87,6 +88,7 @@ public:
             playback.spend(1);
             if (function < table.size() && table[function])
                 table[function](playback, record);
+            playback.spend(playback.painter.takeWork());
             at += std::size_t(size);
         }
     }

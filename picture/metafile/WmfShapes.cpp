@@ -70,7 +70,7 @@ void addShapeHandlers(HandlerTable& t) {
     t[SetPixel] = [](Playback& p, const RecordReader& r) { // colour, y, x
         QPainterPath dot;
         dot.addRect(QRectF(pointYX(r, 2), QSizeF(1, 1)));
-        p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(6)), 0, {}},
+        p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(6)), 0, {}, 0},
                             p.dc.state, p.toDevice());
     };
     t[FillRegion] = fillRegion;

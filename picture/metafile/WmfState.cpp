@@ -130,7 +130,7 @@ void addStateHandlers(HandlerTable& t) {
         std::uint32_t style = word(r, 0);
         if (style != LogBrush::Null && style != LogBrush::Hatched)
             style = LogBrush::Solid;
-        create(p, LogBrush{style, fromColorRef(r.u32(8)), word(r, 3), {}});
+        create(p, LogBrush{style, fromColorRef(r.u32(8)), word(r, 3), {}, 0});
     };
     t[CreateFontIndirect] = createFont;
     t[CreatePalette] = [](Playback& p, const RecordReader&) { create(p, Palette{}); };

@@ -102,6 +102,7 @@ enum : quint32 {
     ExtTextOutA = 83,
     ExtTextOutW = 84,
     Polygon16 = 86,
+    CreateMonoBrush = 93,
     CreateDibPatternBrushPt = 94,
     ExtCreatePen = 95,
     PolyTextOutW = 97,

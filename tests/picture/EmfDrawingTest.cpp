@@ -324,6 +324,56 @@ void EmfDrawingTest::records_draw_data() {
         QTest::newRow("mask blt copies where the mask is set")
             << b.bytes() << QPoint(5, 5) << red << 0;
         QTest::newRow("mask blt keeps the rest") << b.bytes() << QPoint(15, 5) << blue << 0;
+        // Other halves: red AND blue is black, red XOR blue magenta.
+        EmfBuilder andCopy = bluePage(), copyXor = bluePage();
+        andCopy.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xCC8800C6,
+                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
+        copyXor.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0x66CC0020,
+                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
+        QTest::newRow("mask blt ands where the mask is set")
+            << andCopy.bytes() << QPoint(5, 5) << black << 0;
+        QTest::newRow("mask blt copies where the mask is clear")
+            << andCopy.bytes() << QPoint(15, 5) << red << 0;
+        QTest::newRow("mask blt xors where the mask is clear")
+            << copyXor.bytes() << QPoint(15, 5) << qRgb(255, 0, 255) << 0;
+    }
+    {
+        // An 8 x 8 pattern, its four left columns set. A monochrome brush
+        // takes the colours of the state it fills with (text for clear bits,
+        // background for set ones, whatever the background mode); a DIB
+        // brush keeps its table's.
+        QImage halves = filled(8, 8, black);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 4; ++x)
+                halves.setPixel(x, y, qRgb(255, 255, 255));
+        const Dib bits = dib(halves, 1);
+        const QByteArray noTable = bits.header.left(40);
+        auto filledWith = [](EmfBuilder b) {
+            return b.record(SelectObject, {2})
+                .record(SelectObject, {nullPen})
+                .record(SetTextColor, {refRed})
+                .record(SetBkColor, {refBlue})
+                .record(SetBkMode, {1})
+                .record(Rectangle, {-1, -1, 201, 101})
+                .bytes();
+        };
+        EmfBuilder mono = page();
+        mono.record(SetTextColor, {refGrey})
+            .record(CreateMonoBrush, EmfBuilder::words({2, 2, 32, noTable.size(),
+                                                        32 + noTable.size(), bits.bits.size()}) +
+                                         noTable + bits.bits);
+        const QByteArray monoBytes = filledWith(mono);
+        QTest::newRow("mono brush: clear bits in the text colour of the fill")
+            << monoBytes << QPoint(5, 1) << red << 0;
+        QTest::newRow("mono brush: set bits in its background colour")
+            << monoBytes << QPoint(1, 1) << blue << 0;
+        EmfBuilder table = page();
+        table.record(CreateDibPatternBrushPt,
+                     EmfBuilder::words({2, 0, 32, bits.header.size(), 32 + bits.header.size(),
+                                        bits.bits.size()}) +
+                         bits.header + bits.bits);
+        QTest::newRow("one-bit dib brush keeps its table's colours")
+            << filledWith(table) << QPoint(5, 1) << black << 0;
     }
     {
         // A red square turned into a diamond.

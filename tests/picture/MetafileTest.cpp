@@ -426,6 +426,31 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
             b.record(MoveToEx, {0, 50}).record(LineTo, {20000, 50});
         QTest::newRow("strokes past the work budget") << b.bytes();
     }
+    {
+        // A monochrome brush of 4096 x 4096 pixels filling in a new text
+        // colour each time: each fill colours 16 million pixels anew.
+        constexpr int side = 4096;
+        QByteArray header;
+        for (qint64 v : {40, side, side})
+            header += EmfBuilder::words({v});
+        header += QByteArray::fromHex("01000100") + QByteArray(24, '\0');
+        const qsizetype bits = qsizetype(side) * side / 8;
+        EmfBuilder b;
+        b.record(CreateMonoBrush,
+                 EmfBuilder::words({1, 2, 32, header.size(), 32 + header.size(), bits}) + header +
+                     QByteArray(bits, '\x55'))
+            .record(SelectObject, {1});
+        for (int i = 0; i < 10; ++i)
+            b.record(SetTextColor, {i}).record(Rectangle, {0, 0, 10, 10});
+        QTest::newRow("monochrome brush coloured past the work budget") << b.bytes();
+    }
+    {
+        // Each fill paints the whole picture at whatever size it is drawn.
+        EmfBuilder b;
+        for (int i = 0; i < 2000; ++i)
+            b.record(Rectangle, {-10, -10, 210, 110});
+        QTest::newRow("whole-picture fills past the work budget") << b.bytes();
+    }
     QTest::newRow("frame 400 km wide")
         << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
 }

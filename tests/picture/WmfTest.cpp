@@ -311,17 +311,45 @@ void WmfTest::wmf_records_draw_data() {
         QTest::newRow("device bitmap stretchblt stretches")
             << WmfBuilder().record(StretchBlt, stretchBlt + bitmap).bytes() << QPoint(86, 10)
             << green;
-        // An 8 x 8 one-bit pattern, set bits white, in a brush: its header
-        // (bits pointer unused), 18 reserved bytes, then the rows.
-        WmfBuilder b;
-        b.record(CreatePatternBrush, WmfBuilder::words({0, 8, 8, 2, 0x0101, 0, 0}) +
-                                         QByteArray(18, '\0') +
-                                         QByteArray::fromHex("F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0"))
-            .record(SelectObject, {0});
-        nullPen(b, 1);
-        const QByteArray patterned = b.record(Rectangle, all).bytes();
-        QTest::newRow("pattern brush: set bits white") << patterned << QPoint(1, 1) << white;
-        QTest::newRow("pattern brush: clear bits black") << patterned << QPoint(5, 1) << black;
+    }
+    {
+        // An 8 x 8 one-bit pattern, its four left columns set. A monochrome
+        // brush draws clear bits in the text colour and set bits in the
+        // background colour of the state it fills with; a DIB brush keeps its
+        // table's colours.
+        auto filledWith = [&](WmfBuilder b) {
+            b.record(SelectObject, {0});
+            nullPen(b, 1);
+            return b.record(SetTextColor, WmfBuilder::dword(refRed))
+                .record(SetBkColor, WmfBuilder::dword(refGreen))
+                .record(Rectangle, all)
+                .bytes();
+        };
+        // A device-dependent bitmap: its header (bits pointer unused), 18
+        // reserved bytes, then the rows.
+        WmfBuilder ddb;
+        ddb.record(CreatePatternBrush, WmfBuilder::words({0, 8, 8, 2, 0x0101, 0, 0}) +
+                                           QByteArray(18, '\0') +
+                                           QByteArray::fromHex("F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0"));
+        const QByteArray patterned = filledWith(ddb);
+        QTest::newRow("mono pattern brush: set bits in the background colour")
+            << patterned << QPoint(1, 1) << green;
+        QTest::newRow("mono pattern brush: clear bits in the text colour")
+            << patterned << QPoint(5, 1) << red;
+        // The same as a one-bit DIB with a blue and white table, recorded as
+        // a BS_PATTERN brush (monochrome) or a DIB pattern brush.
+        QByteArray oneBit =
+            WmfBuilder::words({40, 0, 8, 0, 8, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}) +
+            QByteArray::fromHex("FF000000FFFFFF00"); // blue, white
+        for (int row = 0; row < 8; ++row)
+            oneBit += QByteArray::fromHex("F0000000");
+        WmfBuilder recorded, dibBrush;
+        recorded.record(DibCreatePatternBrush, WmfBuilder::words({3, 0}) + oneBit);
+        dibBrush.record(DibCreatePatternBrush, WmfBuilder::words({5, 0}) + oneBit);
+        QTest::newRow("recorded mono brush: clear bits in the text colour")
+            << filledWith(recorded) << QPoint(5, 1) << red;
+        QTest::newRow("one-bit dib brush keeps its table's colours")
+            << filledWith(dibBrush) << QPoint(5, 1) << blue;
     }
 }
 

@@ -134,7 +134,8 @@ bool shapes(const QDir& dir) {
         b.plus(emfplus::DrawLines, 1,
                words({2}) + EmfPlusBuilder::points({{220, 150.0 + 15 * i}, {330, 150.0 + 15 * i}}));
     b.plus(emfplus::ResetClip, 0, {});
-    p.mean({260, 164, 20, 3}, navy, "a line inside the clip");
+    // The rows the 3-pixel line at y 165 covers whole.
+    p.mean({260, 164, 20, 2}, navy, "a line inside the clip");
     p.blank({312, 145, 20, 50}, "lines cut by the clip");
     return write(dir, QStringLiteral("emfplus-shapes"), b, p);
 }

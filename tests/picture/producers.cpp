@@ -33,12 +33,19 @@ const QHash<QString, QString>& knownGaps() {
          QStringLiteral("not the same drawing: gnuplot's pngcairo lays the plot out with other "
                         "margins than its emf terminal (ours matches LibreOffice's rendering)")},
         {QStringLiteral("gnuplot-bars.emf"),
-         QStringLiteral("its bars are filled with monochrome pattern brushes (CreateMonoBrush), "
-                        "which we draw in black and white instead of the text and background "
-                        "colours")},
+         QStringLiteral("not the same drawing: as for gnuplot-chart.emf, pngcairo's margins "
+                        "differ from the emf terminal's; the bars' fills match")},
+        {QStringLiteral("pstoedit-oo-shapes.emf"),
+         QStringLiteral("not the same page: pstoedit's header puts the frame's top at -237 device "
+                        "units where its own page fill reaches -239 (74.4 mm high for 75), so "
+                        "the drawing sits 2 pixels higher than on Ghostscript's page "
+                        "(LibreOffice places it as we do)")},
         {QStringLiteral("pstoedit-shapes.emf"),
-         QStringLiteral("drawn empty, by LibreOffice too; the cause in pstoedit's libEMF "
-                        "output (a frame far from the origin) is not found yet")},
+         QStringLiteral("drawn empty, by LibreOffice and by GDI too: pstoedit maps twips to "
+                        "pixels (window extent 1440, viewport 96) but libEMF writes the header's "
+                        "bounds and frame from the unmapped coordinates, so every shape lands at "
+                        "a fifteenth of its place, outside the frame (pstoedit-oo-shapes.emf is "
+                        "the same page drawn without the mapping)")},
     };
     return gaps;
 }
@@ -46,7 +53,11 @@ const QHash<QString, QString>& knownGaps() {
 // Where our rendering and LibreOffice's differ, and whose fault it is.
 const QHash<QString, QString>& libreofficeGaps() {
     static const QHash<QString, QString> gaps = {
-        {QStringLiteral("gnuplot-bars.emf"), knownGaps().value(QStringLiteral("gnuplot-bars.emf"))},
+        {QStringLiteral("gnuplot-bars.emf"),
+         QStringLiteral("LibreOffice is wrong: it leaves the bars' monochrome pattern brushes "
+                        "(CreateMonoBrush) unfilled, where GDI draws their clear bits in the text "
+                        "colour and their set bits in the background colour, as gnuplot's own "
+                        "PNG shows")},
         {QStringLiteral("libemf-hatches.emf"),
          QStringLiteral("LibreOffice is wrong: it fills libEMF's hatched brushes solid")},
         {QStringLiteral("libemf-paths.emf"),
@@ -68,14 +79,7 @@ const QHash<QString, QString>& libreofficeGaps() {
 
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {
-    static const QHash<QString, QString> gaps = {
-        {QStringLiteral("libemf-text.emf:narrow text ends early"),
-         QStringLiteral("the font width (lfWidth) is not honoured yet")},
-        {QStringLiteral("libemf-pens.emf:a square cap reaches past the end"),
-         QStringLiteral("the probe sits on the cap's anti-aliased corner and reads light")},
-        {QStringLiteral("emfplus-shapes.emf:a line inside the clip"),
-         QStringLiteral("the probe's three rows take in the stroke's anti-aliased edges")},
-    };
+    static const QHash<QString, QString> gaps;
     return gaps;
 }
 

@@ -101,7 +101,10 @@ void pens(const std::string& dir) {
     }
     p.mean(114, 88, 3, 3, 0xDC0000, "flat-capped red pen, middle of a stroke");
     p.blank(22, 110, 6, 4, "nothing beyond a flat cap");
-    p.mean(34, 232, 2, 2, 0x009600, "a square cap reaches past the end");
+    // The first end is at (40, 230), the stroke leaving up and to the right:
+    // this pixel lies wholly within the square cap's corner, where neither
+    // the stroke nor a round cap reach.
+    p.mean(38, 236, 1, 1, 0x009600, "a square cap reaches past the end");
     // A null pen draws no outline round a filled rectangle.
     SelectObject(dc, GetStockObject(NULL_PEN));
     HBRUSH yellow = solid(RGB(250, 220, 0));
@@ -205,7 +208,9 @@ void text(const std::string& dir) {
     HFONT narrow = font(20, 4, 0);
     show(250, 200, TA_LEFT | TA_TOP, narrow, "WWWWWWWW");
     p.ink(252, 204, 20, 12, "narrow text");
-    p.blank(300, 196, 140, 30, "narrow text ends early");
+    // The mean width is 4 of the face's 10.1 at this height: eight Ws end
+    // near 314 instead of 408.
+    p.blank(322, 196, 118, 30, "narrow text ends early");
     // The current-position mode: the second run follows the first.
     SetTextAlign(dc, TA_UPDATECP | TA_TOP);
     MoveToEx(dc, 250, 250, nullptr);
