@@ -7,6 +7,9 @@
 
 #include "picture/metafile/MetafileDib.h"
 
+#include <QPainterPath>
+#include <QRegion>
+
 #include <array>
 
 namespace picture::detail::emf {
@@ -152,6 +155,33 @@ QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoin
     return result;
 }
 
+// Where `mask`'s part from `maskAt` is set (white), or clear when `set` is
+// false, placed as the source part `from` is onto `to`.
+QPainterPath maskArea(const QImage& mask, QPoint maskAt, const QRectF& from, const QRectF& to,
+                      bool set) {
+    const QRect area = from.toAlignedRect();
+    const QImage bits =
+        mask.copy(QRect(maskAt, area.size())).convertToFormat(QImage::Format_RGB32);
+    QList<QRect> runs; // row by row, left to right, as QRegion::setRects wants them
+    for (int y = 0; y < bits.height(); ++y) {
+        const auto* m = reinterpret_cast<const QRgb*>(bits.constScanLine(y));
+        for (int x = 0; x < bits.width();) {
+            const int start = x;
+            while (x < bits.width() && ((m[x] & 0xFFFFFF) != 0) == set)
+                ++x;
+            if (x > start)
+                runs.append(QRect(start, y, x - start, 1));
+            else
+                ++x;
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    QPainterPath path;
+    path.addRegion(region);
+    return placing(QRectF(QPointF(0, 0), area.size()), to).map(path);
+}
+
 // MaskBlt: destination, a quaternary raster operation, the source as
 // BitBlt, then the mask's position, usage and parts. The source draws by
 // the foreground operation where the mask is set and by the background one
@@ -174,9 +204,14 @@ void maskBlt(Playback& p, const RecordReader& r) {
         return;
     const QPoint maskAt(r.i32(100), r.i32(104));
     for (const bool set : {true, false}) {
+        const std::uint32_t rop = set ? gdi::rop4Foreground(rop4) : gdi::rop4Background(rop4);
+        if (!gdi::usesSource(rop)) { // the brush, or none, within the mask's part
+            const QPainterPath within = maskArea(m.image, maskAt, from, to, set);
+            p.painter.fillByRop(to, rop, p.dc.state, p.toDevice(), &within);
+            continue;
+        }
         const QImage part = masked(s.image, from, m.image, maskAt, set);
-        draw(p, part, QRectF(QPointF(0, 0), part.size()), to,
-             set ? gdi::rop4Foreground(rop4) : gdi::rop4Background(rop4));
+        draw(p, part, QRectF(QPointF(0, 0), part.size()), to, rop);
     }
 }
 

@@ -76,6 +76,13 @@ inline constexpr std::uint32_t rop4Background(std::uint32_t rop4) {
     return index;
 }
 
+// Whether a ternary raster operation reads the source: its truth table
+// (the third byte) differs between source 0 and source 1 somewhere.
+inline constexpr bool usesSource(std::uint32_t rop) {
+    const std::uint32_t table = (rop >> 16) & 0xFF;
+    return ((table >> 2) & 0x33) != (table & 0x33);
+}
+
 // Text alignment: horizontal and vertical reference of the text's box,
 // and whether text starts at (and moves) the current position.
 inline constexpr std::uint32_t taUpdateCp = 1;

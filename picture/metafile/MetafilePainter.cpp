@@ -344,7 +344,7 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
 }
 
 void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,
-                                const QTransform& toDevice) {
+                                const QTransform& toDevice, const QPainterPath* within) {
     chargeColouring(dc.brush, dc);
     chargeArea(to, toDevice);
     if (!painter_)
@@ -352,6 +352,8 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
     prepare(dc, toDevice);
     QPainterPath area;
     area.addRect(to.normalized());
+    if (within)
+        area = area.intersected(*within);
     switch (rop) {
     case gdi::blackness:
         painter_->fillPath(area, Qt::black);

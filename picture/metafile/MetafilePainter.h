@@ -86,9 +86,9 @@ public:
     void fillTriangle(const std::array<QPointF, 3>& points, const std::array<QColor, 3>& colours,
                       const DcState& dc, const QTransform& toDevice);
     // Fills `to` by a raster operation without source (PATCOPY, BLACKNESS,
-    // WHITENESS, DSTINVERT, ...).
+    // WHITENESS, DSTINVERT, ...); only within `within` (logical units) when given.
     void fillByRop(const QRectF& to, std::uint32_t rop, const DcState& dc,
-                   const QTransform& toDevice);
+                   const QTransform& toDevice, const QPainterPath* within = nullptr);
 
     // EMF+ drawing, in world units placed by `target`: fills `shape` with
     // `brush`; strokes it with `pen` `width` world units wide (0: one

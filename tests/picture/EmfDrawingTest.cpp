@@ -336,6 +336,21 @@ void EmfDrawingTest::records_draw_data() {
             << andCopy.bytes() << QPoint(15, 5) << red << 0;
         QTest::newRow("mask blt xors where the mask is clear")
             << copyXor.bytes() << QPoint(15, 5) << qRgb(255, 0, 255) << 0;
+        // Halves that do not read the source: whiteness where the mask is
+        // clear, blackness where it is set.
+        EmfBuilder copyWhite = bluePage(), blackCopy = bluePage();
+        copyWhite.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xFFCC0020,
+                                                dib(filled(20, 10, red), 24), dib(mask, 1)));
+        blackCopy.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xCC000042,
+                                                dib(filled(20, 10, red), 24), dib(mask, 1)));
+        QTest::newRow("mask blt copies where set, whitens where clear (set)")
+            << copyWhite.bytes() << QPoint(5, 5) << red << 0;
+        QTest::newRow("mask blt copies where set, whitens where clear (clear)")
+            << copyWhite.bytes() << QPoint(15, 5) << qRgb(255, 255, 255) << 0;
+        QTest::newRow("mask blt blackens where set, copies where clear (set)")
+            << blackCopy.bytes() << QPoint(5, 5) << black << 0;
+        QTest::newRow("mask blt blackens where set, copies where clear (clear)")
+            << blackCopy.bytes() << QPoint(15, 5) << red << 0;
     }
     {
         // An 8 x 8 pattern, its four left columns set. A monochrome brush
