@@ -318,39 +318,36 @@ void EmfDrawingTest::records_draw_data() {
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
                 mask.setPixel(x, y, qRgb(255, 255, 255));
-        EmfBuilder b = bluePage();
-        b.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xAACC0020, dib(filled(20, 10, red), 24),
-                                        dib(mask, 1)));
+        // Red through the mask onto blue, by a quaternary raster operation.
+        const auto masking = [&](quint32 rop4) {
+            EmfBuilder b = bluePage();
+            b.record(MaskBlt, maskBltParams({0, 0, 20, 10}, rop4, dib(filled(20, 10, red), 24),
+                                            dib(mask, 1)));
+            return b.bytes();
+        };
+        const QByteArray copyKeep = masking(0xAACC0020), andCopy = masking(0xCC8800C6),
+                         copyXor = masking(0x66CC0020);
         QTest::newRow("mask blt copies where the mask is set")
-            << b.bytes() << QPoint(5, 5) << red << 0;
-        QTest::newRow("mask blt keeps the rest") << b.bytes() << QPoint(15, 5) << blue << 0;
+            << copyKeep << QPoint(5, 5) << red << 0;
+        QTest::newRow("mask blt keeps the rest") << copyKeep << QPoint(15, 5) << blue << 0;
         // Other halves: red AND blue is black, red XOR blue magenta.
-        EmfBuilder andCopy = bluePage(), copyXor = bluePage();
-        andCopy.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xCC8800C6,
-                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
-        copyXor.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0x66CC0020,
-                                              dib(filled(20, 10, red), 24), dib(mask, 1)));
         QTest::newRow("mask blt ands where the mask is set")
-            << andCopy.bytes() << QPoint(5, 5) << black << 0;
+            << andCopy << QPoint(5, 5) << black << 0;
         QTest::newRow("mask blt copies where the mask is clear")
-            << andCopy.bytes() << QPoint(15, 5) << red << 0;
+            << andCopy << QPoint(15, 5) << red << 0;
         QTest::newRow("mask blt xors where the mask is clear")
-            << copyXor.bytes() << QPoint(15, 5) << qRgb(255, 0, 255) << 0;
+            << copyXor << QPoint(15, 5) << qRgb(255, 0, 255) << 0;
         // Halves that do not read the source: whiteness where the mask is
         // clear, blackness where it is set.
-        EmfBuilder copyWhite = bluePage(), blackCopy = bluePage();
-        copyWhite.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xFFCC0020,
-                                                dib(filled(20, 10, red), 24), dib(mask, 1)));
-        blackCopy.record(MaskBlt, maskBltParams({0, 0, 20, 10}, 0xCC000042,
-                                                dib(filled(20, 10, red), 24), dib(mask, 1)));
+        const QByteArray copyWhite = masking(0xFFCC0020), blackCopy = masking(0xCC000042);
         QTest::newRow("mask blt copies where set, whitens where clear (set)")
-            << copyWhite.bytes() << QPoint(5, 5) << red << 0;
+            << copyWhite << QPoint(5, 5) << red << 0;
         QTest::newRow("mask blt copies where set, whitens where clear (clear)")
-            << copyWhite.bytes() << QPoint(15, 5) << qRgb(255, 255, 255) << 0;
+            << copyWhite << QPoint(15, 5) << qRgb(255, 255, 255) << 0;
         QTest::newRow("mask blt blackens where set, copies where clear (set)")
-            << blackCopy.bytes() << QPoint(5, 5) << black << 0;
+            << blackCopy << QPoint(5, 5) << black << 0;
         QTest::newRow("mask blt blackens where set, copies where clear (clear)")
-            << blackCopy.bytes() << QPoint(15, 5) << red << 0;
+            << blackCopy << QPoint(15, 5) << red << 0;
     }
     {
         // An 8 x 8 pattern, its four left columns set. A monochrome brush
