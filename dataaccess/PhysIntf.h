@@ -5,6 +5,7 @@
 
 #include "rtl/Bytes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,15 +34,31 @@ struct PhysValue {
 
 enum class BindKind { Integer, Blob };
 
+// A BLOB value read piece by piece while its statement executes, so that a
+// large file is never held whole. Read from its start at each execution.
+class IBlobSource {
+public:
+    virtual ~IBlobSource() = default;
+    // The length expected when the value was set; the value itself ends where
+    // readAt() first comes back short.
+    virtual std::uint64_t sizeHint() const = 0;
+    // Copies up to into.size() bytes from byte `offset`; fewer only at the end.
+    // Failures raise the caller's exceptions, which the execution passes on.
+    virtual std::size_t readAt(std::uint64_t offset, std::span<std::byte> into) const = 0;
+};
+
 // A parameter value bound by name. `blob` points at the caller's buffer,
 // which must stay unchanged until the execution returns; it is sent from
-// there without a copy. isNull sends a NULL of the kind.
+// there without a copy. A BLOB with a `source` instead is sent from it in
+// pieces, and is NULL when it turns out to hold no bytes. isNull sends a NULL
+// of the kind.
 struct PhysBind {
     std::string name; // as written after ":" in the statement text
     BindKind kind;
     bool isNull;
     std::int32_t integer;
     const rtl::Bytes* blob;
+    const IBlobSource* source = nullptr;
 };
 
 // A prepared statement of one connection. It must be destroyed before its

@@ -1,10 +1,13 @@
 // A named statement parameter: an integer or BLOB value, or NULL. A BLOB is
-// held once and bound from its own buffer.
+// held once and bound from its own buffer, or, from a large file, read from
+// the file while the statement executes.
 #pragma once
 
+#include "dataaccess/PhysIntf.h"
 #include "rtl/Bytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace fd {
@@ -22,10 +25,15 @@ public:
     const std::string& name() const noexcept { return name_; }
     DataType dataType() const noexcept { return type_; }
 
+    // Files from this size on are not read here but streamed at execution.
+    static constexpr std::uint64_t StreamFrom = std::uint64_t(8) << 20;
+
     void setAsInteger(std::int32_t value);
-    // Reads the whole file (rtl::readWholeFile, so EFOpenError on failure,
-    // the parameter then unchanged) and holds it as a BLOB. An empty file
-    // leaves the parameter NULL, of BLOB type.
+    // Opens the file (rtl::InputFile, so EFOpenError on failure, the parameter
+    // then unchanged) and holds it as a BLOB: read whole now, or, from
+    // StreamFrom bytes on, kept open and read while the statement executes
+    // (asSource()), where a read failure raises EFOpenError from the execution.
+    // An empty file leaves the parameter NULL, of BLOB type.
     void loadFromFile(const std::string& path);
     // Holds `bytes` as a BLOB; no bytes = NULL.
     void setBlob(rtl::Bytes bytes);
@@ -35,7 +43,10 @@ public:
     void clear() noexcept;
 
     std::int32_t asInteger() const noexcept { return integer_; }
+    // The bytes held; none while the value streams from a file.
     const rtl::Bytes& asBytes() const noexcept { return blob_; }
+    // The file the value streams from, or null.
+    const IBlobSource* asSource() const noexcept { return source_.get(); }
 
 private:
     std::string name_;
@@ -43,6 +54,7 @@ private:
     bool null_ = true;
     std::int32_t integer_ = 0;
     rtl::Bytes blob_;
+    std::unique_ptr<const IBlobSource> source_;
 };
 
 } // namespace fd

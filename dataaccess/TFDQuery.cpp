@@ -103,6 +103,7 @@ void TFDQuery::executeCommand() {
         case TFDParam::DataType::Blob:
             bind.kind = BindKind::Blob;
             bind.blob = &param->asBytes();
+            bind.source = param->asSource();
             break;
         }
         binds.push_back(std::move(bind));

@@ -122,7 +122,7 @@ typedef struct OCIParam OCIParam;
 #define OCI_BATCH_ERRORS 0x80
 #define OCI_PARSE_ONLY 0x100
 
-/* Pieces of a piecewise operation (LOB read and write) */
+/* Pieces of a piecewise operation (LOB read, OCI_DATA_AT_EXEC bind) */
 #define OCI_ONE_PIECE 0
 #define OCI_FIRST_PIECE 1
 #define OCI_NEXT_PIECE 2
@@ -214,6 +214,13 @@ typedef struct OCIParam OCIParam;
 
 typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1 piece,
                                    void** changed_bufpp, oraub8* changed_lenp);
+/* Callbacks of an OCI_DATA_AT_EXEC bind (OCIBindDynamic): the IN callback hands
+ * the client each piece of the value while the statement executes. Any answer
+ * but OCI_CONTINUE stops the execution with ORA-24343. */
+typedef sb4 (*OCICallbackInBind)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp,
+                                 ub4* alenp, ub1* piecep, void** indpp);
+typedef sb4 (*OCICallbackOutBind)(void* octxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp,
+                                  ub4** alenp, ub1* piecep, void** indpp, ub2** rcodep);
 
 /* Function signatures, one typedef per call, named <Function>_fn. */
 typedef void (*OCIClientVersion_fn)(sword* featureRelease, sword* releaseUpdate,
@@ -249,6 +256,8 @@ typedef sword (*OCIBindByName_fn)(OCIStmt* stmtp, OCIBind** bindp, OCIError* err
                                   const OraText* placeholder, sb4 placeh_len, void* valuep,
                                   sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
                                   ub4 maxarr_len, ub4* curelep, ub4 mode);
+typedef sword (*OCIBindDynamic_fn)(OCIBind* bindp, OCIError* errhp, void* ictxp,
+                                   OCICallbackInBind icbfp, void* octxp, OCICallbackOutBind ocbfp);
 typedef sword (*OCIDefineByPos_fn)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position,
                                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* rlenp,
                                    ub2* rcodep, ub4 mode);

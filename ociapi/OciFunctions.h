@@ -23,6 +23,7 @@
     X(OCIStmtPrepare2)                                                                             \
     X(OCIStmtRelease)                                                                              \
     X(OCIBindByName)                                                                               \
+    X(OCIBindDynamic)                                                                              \
     X(OCIDefineByPos)                                                                              \
     X(OCIStmtExecute)                                                                              \
     X(OCIStmtFetch2)                                                                               \

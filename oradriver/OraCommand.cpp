@@ -1,13 +1,15 @@
 // Statements through the client library. A BLOB parameter is bound as LONG
-// RAW in one piece straight from the caller's buffer; a fetched BLOB is read
-// into a buffer allocated once at its length, in as many calls as the client
-// needs. Text crosses in the connection's character set.
+// RAW, in one piece straight from the caller's buffer, or from a file in
+// pieces the client asks for while it executes; a fetched BLOB is read into a
+// buffer allocated once at its length, in as many calls as the client needs.
+// Text crosses in the connection's character set.
 #include "oradriver/OraCommand.h"
 
 #include "dataaccess/FDErrors.h"
 #include "oradriver/OraConnection.h"
 #include "oradriver/OraErrors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -18,6 +20,19 @@ namespace {
 constexpr sb4 numberTextSize = 64;
 // Text of dates and other values the client converts by its NLS settings.
 constexpr sb4 otherTextSize = 256;
+// LONG RAW's limit, and so the largest value a bind can carry.
+constexpr std::uint64_t maxLongRaw = std::uint64_t(std::numeric_limits<sb4>::max());
+// Pieces of a value sent from a file: large enough for the client to write
+// them past the page cache, small enough that a large file costs no more
+// memory than this.
+constexpr std::uint64_t maxPiece = std::uint64_t(16) << 20;
+
+[[noreturn]] void throwTooLarge(const std::string& name, std::uint64_t size, const char* call) {
+    throw driverError(errValueTooLarge,
+                      "パラメータ [" + name + "] の値 (" + std::to_string(size) +
+                          " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
+                      call);
+}
 } // namespace
 
 OraCommand::OraCommand(OraConnection& connection) : connection_(connection) {}
@@ -61,15 +76,20 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
     } else {
         type = SQLT_LBI;
         const rtl::Bytes* bytes = value.blob;
+        if (value.source && !value.isNull) {
+            if (value.source->sizeHint() > maxLongRaw)
+                throwTooLarge(value.name, value.source->sizeHint(), "OCIBindByName");
+            slot.source = value.source;
+            slot.name = value.name;
+            OCIBind* handle = nullptr;
+            bindPieces(handle, placeholder, slot);
+            return;
+        }
         if (value.isNull || !bytes || bytes->empty()) {
             slot.indicator = OCI_IND_NULL;
         } else {
-            if (bytes->size() > std::size_t(std::numeric_limits<sb4>::max()))
-                throw driverError(
-                    errValueTooLarge,
-                    "パラメータ [" + value.name + "] の値 (" + std::to_string(bytes->size()) +
-                        " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
-                    "OCIBindByName");
+            if (bytes->size() > maxLongRaw)
+                throwTooLarge(value.name, bytes->size(), "OCIBindByName");
             // The client reads the bytes from here during execute: no copy.
             data = const_cast<std::byte*>(bytes->data());
             size = static_cast<sb4>(bytes->size());
@@ -85,6 +105,55 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
          "OCIBindByName (binding a parameter)");
 }
 
+void OraCommand::bindPieces(OCIBind*& handle, const std::string& placeholder, BindSlot& slot) {
+    const OciApi& api = connection_.api();
+    // Room for the whole file and one byte more, so that one that fits goes as one
+    // piece: a short read is how its end shows.
+    const std::uint64_t room = std::min(maxPiece, (slot.source->sizeHint() + 4096) / 4096 * 4096);
+    slot.piece = rtl::Bytes::allocate(std::size_t(room));
+    // No value in place: value_sz is the most the pieces may add up to.
+    call(api.OCIBindByName(stmt_.get(), &handle, connection_.err(),
+                           reinterpret_cast<const OraText*>(placeholder.data()),
+                           static_cast<sb4>(placeholder.size()), nullptr,
+                           std::numeric_limits<sb4>::max(), SQLT_LBI, &slot.indicator, nullptr,
+                           nullptr, 0, nullptr, OCI_DATA_AT_EXEC),
+         "OCIBindByName (binding a parameter)");
+    call(api.OCIBindDynamic(handle, connection_.err(), &slot, &OraCommand::nextPiece, nullptr,
+                            nullptr),
+         "OCIBindDynamic (binding a parameter)");
+}
+
+// Called by the client during execute. Nothing may be thrown through it: a
+// failure is kept for execute() and the client told to stop (it then fails
+// the execution with ORA-24343, storing nothing).
+sb4 OraCommand::nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
+                          void** indicator) noexcept {
+    BindSlot& slot = *static_cast<BindSlot*>(context);
+    try {
+        const bool first = !slot.started;
+        if (first)
+            slot.sent = 0;
+        const std::size_t n =
+            slot.source->readAt(slot.sent, {slot.piece.data(), slot.piece.size()});
+        if (slot.sent + n > maxLongRaw)
+            throwTooLarge(slot.name, slot.sent + n, "OCIBindDynamic");
+        const bool last = n < slot.piece.size();
+        slot.sent += n;
+        slot.started = true;
+        // A file that turned out empty is NULL, as an empty one read whole is.
+        slot.indicator = first && last && n == 0 ? OCI_IND_NULL : OCI_IND_NOTNULL;
+        *buffer = slot.piece.data();
+        *length = static_cast<ub4>(n);
+        *piece = first ? (last ? OCI_ONE_PIECE : OCI_FIRST_PIECE)
+                       : (last ? OCI_LAST_PIECE : OCI_NEXT_PIECE);
+        *indicator = &slot.indicator;
+        return OCI_CONTINUE;
+    } catch (...) {
+        slot.failure = std::current_exception();
+        return OCI_ERROR;
+    }
+}
+
 void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
     binds_ = std::make_unique<BindSlot[]>(binds.size());
     for (std::size_t i = 0; i < binds.size(); ++i)
@@ -92,10 +161,14 @@ void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
     // A query is executed without rows and fetched afterwards; anything
     // else runs exactly once.
     const ub4 iterations = isSelect_ ? 0 : 1;
-    call(connection_.api().OCIStmtExecute(connection_.svc(), stmt_.get(), connection_.err(),
-                                          iterations, 0, nullptr, nullptr,
-                                          autoCommit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT),
-         "OCIStmtExecute (executing the statement)");
+    const sword status = connection_.api().OCIStmtExecute(
+        connection_.svc(), stmt_.get(), connection_.err(), iterations, 0, nullptr, nullptr,
+        autoCommit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT);
+    // A value that could not be read fails the execution for its own reason.
+    for (std::size_t i = 0; i < binds.size(); ++i)
+        if (binds_[i].failure)
+            std::rethrow_exception(binds_[i].failure);
+    call(status, "OCIStmtExecute (executing the statement)");
     if (isSelect_)
         describeAndDefine();
 }

@@ -6,7 +6,10 @@
 #include "dataaccess/PhysIntf.h"
 #include "oradriver/OciHandles.h"
 
+#include <cstdint>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ora {
@@ -30,6 +33,14 @@ private:
     struct BindSlot {
         sb2 indicator = OCI_IND_NULL;
         sb4 integer = 0;
+        // A BLOB sent in pieces (OCI_DATA_AT_EXEC): the client asks for each piece
+        // during execute, and it is read from `source` into `piece`.
+        const fd::IBlobSource* source = nullptr;
+        std::string name;
+        rtl::Bytes piece;
+        std::uint64_t sent = 0;
+        bool started = false;
+        std::exception_ptr failure; // what stopped the reading, passed on after execute
     };
     struct DefineSlot {
         sb2 indicator = OCI_IND_NULL;
@@ -41,6 +52,10 @@ private:
     };
 
     void bind(const fd::PhysBind& value, BindSlot& slot);
+    // Binds slot.source for sending in pieces through the IN callback.
+    void bindPieces(OCIBind*& handle, const std::string& placeholder, BindSlot& slot);
+    static sb4 nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
+                         void** indicator) noexcept;
     void describeAndDefine();
     // The BLOB's whole value, in one buffer of its length (none for 0 bytes).
     // A client that stops before the length raises driver error 322.

@@ -1,4 +1,5 @@
 // The exported OCI functions for statements, binds, defines, describe and LOB reads.
+#include "standin/client/BindDefine.h"
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
 #include "standin/client/Statement.h"
@@ -82,16 +83,33 @@ STANDIN_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
     if (!stmt || !err || !bindp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        checkMode(mode, OCI_DEFAULT); // no piecewise (OCI_DATA_AT_EXEC) binds
+        // Values in pieces (OCI_DATA_AT_EXEC) only as bytes, the way BLOBs are sent.
+        checkMode(mode, convert::binary(dty) ? OCI_DATA_AT_EXEC : OCI_DEFAULT);
         if (!placeholder || placeh_len <= 0)
             throw OraError(ora::IllegalVariable);
         const ub2 charset = clientCharset(stmt);
         const std::string name =
             decodeClient(charset, std::string_view(reinterpret_cast<const char*>(placeholder),
                                                    std::size_t(placeh_len)));
-        prepared(stmt).bind(
-            name, Binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp, charset});
-        *bindp = reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt)));
+        Binding binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp, charset};
+        binding.atExec = (mode & OCI_DATA_AT_EXEC) != 0;
+        std::string key = prepared(stmt).bind(name, binding);
+        *bindp =
+            reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt, std::move(key))));
+        return OCI_SUCCESS;
+    });
+}
+
+STANDIN_EXPORT sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp,
+                                    OCICallbackInBind icbfp, void*, OCICallbackOutBind) {
+    BindHandle* bind = lookup<BindHandle>(bindp);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if (!bind || !err)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        // Only IN values are sent here; an OUT callback would never be called.
+        auto* stmt = static_cast<StmtHandle*>(bind->parent);
+        prepared(stmt).bindPieces(bind->placeholder, bindp, icbfp, ictxp);
         return OCI_SUCCESS;
     });
 }

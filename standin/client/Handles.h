@@ -111,7 +111,8 @@ private:
 
 struct BindHandle : Handle {
     static constexpr Kind kind_ = Kind::Bind;
-    explicit BindHandle(Handle* p) : Handle(Kind::Bind, p) {}
+    BindHandle(Handle* p, std::string key) : Handle(Kind::Bind, p), placeholder(std::move(key)) {}
+    const std::string placeholder; // the statement's bind this handle made
 };
 
 struct DefineHandle : Handle {

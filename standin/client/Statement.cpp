@@ -65,13 +65,24 @@ void Statement::closeCursor() noexcept {
     state_ = CursorState::None;
 }
 
-void Statement::bind(std::string_view name, const Binding& binding) {
-    const std::string key = sqltext::placeholderName(name);
+std::string Statement::bind(std::string_view name, const Binding& binding) {
+    std::string key = sqltext::placeholderName(name);
     if (std::find(placeholders_.begin(), placeholders_.end(), key) == placeholders_.end())
         throw OraError(ora::IllegalVariable);
     if (!convert::bindable(binding.type))
         throw OraError(ora::UnsupportedType);
     binds_[key] = binding;
+    return key;
+}
+
+void Statement::bindPieces(const std::string& key, OCIBind* handle, OCICallbackInBind pieces,
+                           void* context) {
+    const auto b = binds_.find(key);
+    if (b == binds_.end() || !b->second.atExec)
+        throw OraError(ora::BadMode);
+    b->second.pieces = pieces;
+    b->second.piecesContext = context;
+    b->second.handle = handle;
 }
 
 void Statement::define(ub4 position, const Definition& definition) {
@@ -117,6 +128,9 @@ void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& l
         if (b == binds_.end())
             throw OraError(ora::NotAllBound);
         const auto lob = std::find(lobs.placeholders.begin(), lobs.placeholders.end(), b->first);
+        // Values in pieces are taken for BLOB columns only, the one use there is for them.
+        if (b->second.atExec && lob == lobs.placeholders.end())
+            throw OraError(ora::Unimplemented);
         if (lob != lobs.placeholders.end()) {
             const StagedLob* value = staged[lob - lobs.placeholders.begin()];
             if (value)
@@ -129,15 +143,24 @@ void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& l
     }
 }
 
-std::vector<StagedLob> Statement::stageLobs(Session& session, ub4 iters, const LobTargets& lobs) {
-    std::vector<StagedLob> staged;
+Statement::StagedValues Statement::stageLobs(Session& session, ub4 iters, const LobTargets& lobs) {
+    StagedValues staged;
     LobStore store(session.db(), session.link());
+    auto add = [&](std::optional<StagedLob> lob) {
+        staged.slots.push_back(lob ? std::ptrdiff_t(staged.lobs.size()) : -1);
+        if (lob)
+            staged.lobs.push_back(std::move(*lob));
+    };
     for (ub4 row = 0; row < iters; ++row) {
         for (const std::string& placeholder : lobs.placeholders) {
             const auto b = binds_.find(placeholder);
             if (b == binds_.end())
                 throw OraError(ora::NotAllBound);
             const Binding& binding = b->second;
+            if (binding.atExec) {
+                add(stagePieces(store, binding, row));
+                continue;
+            }
             const convert::Bytes bytes = convert::bytesOf(binding, row);
             if (!convert::binary(binding.type) && !convert::isNull(binding, row)) {
                 // Text is read as hexadecimal digits, as Oracle's implicit HEXTORAW does; a
@@ -146,21 +169,54 @@ std::vector<StagedLob> Statement::stageLobs(Session& session, ub4 iters, const L
                     throw OraError(ora::InconsistentTypes,
                                    "inconsistent datatypes: expected BLOB got " +
                                        std::string(convert::typeName(binding.type)));
-                if (bytes.data) {
-                    const std::string raw = convert::hexToBytes(
-                        binding.charset,
-                        std::string_view(static_cast<const char*>(bytes.data), bytes.size));
-                    staged.push_back(store.stage(raw.data(), raw.size()));
+                if (!bytes.data) {
+                    add(std::nullopt);
+                    continue;
                 }
+                const std::string raw = convert::hexToBytes(
+                    binding.charset,
+                    std::string_view(static_cast<const char*>(bytes.data), bytes.size));
+                add(store.stage(raw.data(), raw.size()));
                 continue;
             }
-            if (bytes.data)
-                staged.push_back(store.stage(bytes.data, bytes.size));
+            add(bytes.data ? std::optional(store.stage(bytes.data, bytes.size)) : std::nullopt);
         }
         for (int k = 0; k < lobs.emptyLobs; ++k) // EMPTY_BLOB(): no bytes, but not NULL
-            staged.push_back(store.stage(nullptr, 0));
+            add(store.stage(nullptr, 0));
     }
     return staged;
+}
+
+std::optional<StagedLob> Statement::stagePieces(LobStore& store, const Binding& binding, ub4 row) {
+    // Polling (OCI_NEED_DATA answers) is not offered: only the callback way.
+    if (!binding.pieces)
+        throw OraError(ora::Unimplemented);
+    bool first = true;
+    auto next = [&]() -> LobStore::Piece {
+        void* buffer = nullptr;
+        ub4 length = 0;
+        ub1 piece = first ? OCI_FIRST_PIECE : OCI_NEXT_PIECE;
+        void* indicator = nullptr;
+        const sb4 answer = binding.pieces(binding.piecesContext, binding.handle, row, 0, &buffer,
+                                          &length, &piece, &indicator);
+        if (answer != OCI_CONTINUE)
+            throw OraError(ora::CallbackError);
+        const bool null = indicator && *static_cast<const sb2*>(indicator) == OCI_IND_NULL;
+        const bool inOrder =
+            piece <= OCI_LAST_PIECE &&
+            (first ? piece != OCI_NEXT_PIECE : piece == OCI_NEXT_PIECE || piece == OCI_LAST_PIECE);
+        // NULL is a whole value, given in one piece; a piece out of order is refused.
+        if (!inOrder || (null && piece != OCI_ONE_PIECE) || (length > 0 && !buffer))
+            throw OraError(ora::BadMode);
+        first = false;
+        return {null ? nullptr : buffer, null ? 0 : length,
+                piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE};
+    };
+    StagedLob lob = store.stage(next);
+    // No bytes at all is NULL, as for a value bound in place.
+    if (lob.size() == 0)
+        return std::nullopt;
+    return lob;
 }
 
 Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode) {
@@ -215,37 +271,32 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     }
     // LOB bytes are written before the write lock is taken, so it is held for the row only.
     const LobTargets lobs{tr.table, tr.lobPlaceholders, tr.emptyLobs};
-    std::vector<StagedLob> staged = stageLobs(session, iters, lobs);
+    StagedValues staged = stageLobs(session, iters, lobs);
     {
         StatementScope scope(session);
         runDml(session, iters, tr.sqlite, lobs, staged);
         scope.release();
     }
-    session.adoptLobs(std::move(staged));
+    session.adoptLobs(std::move(staged.lobs));
     if (mode & OCI_COMMIT_ON_SUCCESS)
         session.commit();
     return {};
 }
 
 void Statement::runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
-                       const std::vector<StagedLob>& staged) {
+                       const StagedValues& staged) {
     sql::Stmt s = prepareOn(session, text);
     LobStore store(session.db(), session.link());
-    auto next = staged.begin();
+    const std::size_t perRow = lobs.placeholders.size() + std::size_t(lobs.emptyLobs);
     for (ub4 row = 0; row < iters; ++row) {
-        // This row's staged values, in the order stageLobs() made them (null: SQL NULL),
-        // then its EMPTY_BLOB() values.
-        std::vector<const StagedLob*> values(lobs.placeholders.size(), nullptr);
-        for (std::size_t k = 0; k < lobs.placeholders.size(); ++k) {
-            const auto b = binds_.find(lobs.placeholders[k]);
-            if (!convert::bytesOf(b->second, row).data)
+        // This row's values: its placeholders', then its EMPTY_BLOB() values (null: SQL NULL).
+        std::vector<const StagedLob*> values(perRow, nullptr);
+        for (std::size_t k = 0; k < perRow; ++k) {
+            const std::ptrdiff_t slot = staged.slots[row * perRow + k];
+            if (slot < 0)
                 continue;
-            values[k] = &*next++;
+            values[k] = &staged.lobs[std::size_t(slot)];
             store.add(*values[k], lobs.table);
-        }
-        for (int k = 0; k < lobs.emptyLobs; ++k) {
-            values.push_back(&*next++);
-            store.add(*values.back(), lobs.table);
         }
         bindRow(s.get(), row, false, lobs, values.data());
         sql::nextRow(s.get(), [&](int rc) { return catalog::translate(session, rc, type_); });

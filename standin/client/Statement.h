@@ -5,9 +5,9 @@
 #pragma once
 
 #include "standin/client/Handles.h"
-#include "standin/storage/LobFiles.h"
-#include "standin/sql/SqlGrammar.h"
 #include "standin/common/Sqlite.h"
+#include "standin/sql/SqlGrammar.h"
+#include "standin/storage/LobFiles.h"
 
 #include <map>
 #include <memory>
@@ -17,6 +17,7 @@
 
 namespace standin {
 
+class LobStore;
 class Session;
 
 struct Binding {
@@ -26,6 +27,12 @@ struct Binding {
     sb2* indicator = nullptr;
     ub2* length = nullptr;
     ub2 charset = OCI_CHARSET_AL32UTF8; // of text values
+    // OCI_DATA_AT_EXEC: no value in place; `pieces` (set by OCIBindDynamic) hands it
+    // over piece by piece while the statement executes.
+    bool atExec = false;
+    OCICallbackInBind pieces = nullptr;
+    void* piecesContext = nullptr;
+    OCIBind* handle = nullptr; // passed back to `pieces`
 };
 
 struct Definition {
@@ -53,7 +60,12 @@ public:
     bool isQuery() const noexcept { return type_ == OCI_STMT_SELECT; }
 
     // ORA-01036 when the text has no such placeholder; ORA-03115 for an unsupported type.
-    void bind(std::string_view name, const Binding& binding);
+    // Returns the placeholder's key, by which bindPieces() finds the bind again.
+    std::string bind(std::string_view name, const Binding& binding);
+    // Gives the OCI_DATA_AT_EXEC bind `key` its callback; ORA-24300 for a bind made
+    // without that mode.
+    void bindPieces(const std::string& key, OCIBind* handle, OCICallbackInBind pieces,
+                    void* context);
     // Position from 1; ORA-24334 for 0.
     void define(ub4 position, const Definition& definition);
 
@@ -80,12 +92,20 @@ private:
         std::vector<std::string> placeholders;
         int emptyLobs = 0;
     };
-    // Writes the LOB values of every row before the row changes (row by row: placeholder
-    // by placeholder, SQL NULL values skipped, then the EMPTY_BLOB() values). Text bound
-    // to a LOB placeholder spells its bytes in hexadecimal; a number is ORA-00932.
-    std::vector<StagedLob> stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
+    // The LOB values of every row, written before any row changes.
+    struct StagedValues {
+        std::vector<StagedLob> lobs;
+        // Row by row, placeholder by placeholder, then the EMPTY_BLOB() values: the index
+        // in `lobs`, or -1 for SQL NULL.
+        std::vector<std::ptrdiff_t> slots;
+    };
+    // Text bound to a LOB placeholder spells its bytes in hexadecimal; a number is
+    // ORA-00932. An OCI_DATA_AT_EXEC bind is read from its callback piece by piece.
+    StagedValues stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
+    // One OCI_DATA_AT_EXEC value of row `row`; none for NULL or no bytes.
+    std::optional<StagedLob> stagePieces(LobStore& store, const Binding& binding, ub4 row);
     void runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
-                const std::vector<StagedLob>& staged);
+                const StagedValues& staged);
     // The statement checked against the session's schema and written for SQLite.
     // A refusal of the text records its offset for parseErrorOffset().
     sqlgrammar::Translation translate(Session& session);

@@ -167,6 +167,8 @@ const char* classicText(int code) {
         return "invalid fetch operation";
     case ora::InvalidLobAmount:
         return "illegal parameter value in OCI lob function";
+    case ora::CallbackError:
+        return "user defined callback error";
     case ora::CharsetPair:
         return "both charset id and ncharset id must be specified";
     case ora::AccountLocked:

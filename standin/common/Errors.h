@@ -65,6 +65,7 @@ constexpr int BadServiceName = 12162;
 constexpr int NonexistentLob = 22922;
 constexpr int InvalidLobAmount = 24801;
 constexpr int BadMode = 24300;
+constexpr int CallbackError = 24343;
 constexpr int AttributeNotValid = 24315;
 constexpr int AlreadyAttached = 24309;
 constexpr int AlreadyAuthenticated = 24313;

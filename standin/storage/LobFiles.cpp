@@ -5,8 +5,8 @@
 #include "standin/storage/LobFiles.h"
 
 #include "standin/common/Errors.h"
-#include "standin/storage/DirectIo.h"
 #include "standin/hooks/FileCalls.h"
+#include "standin/storage/DirectIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +70,8 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
     amount = std::min(amount, length_ - offset);
     auto* out = static_cast<unsigned char*>(buffer);
     std::uint64_t direct = directio::directPart(buffer, offset, amount);
-    const FileDescriptor directFd = direct ? directio::openDirectReader(fd_.get()) : FileDescriptor();
+    const FileDescriptor directFd =
+        direct ? directio::openDirectReader(fd_.get()) : FileDescriptor();
     if (!directFd)
         direct = 0;
     std::uint64_t done = 0;
@@ -189,13 +190,12 @@ std::int64_t nextId(const std::string& dir, std::int64_t floor) {
 
 } // namespace
 
-StagedLob create(const std::string& dir, std::int64_t floor, std::uint64_t size) {
+StagedLob create(const std::string& dir, std::int64_t floor) {
     for (;;) {
         const std::int64_t id = nextId(dir, floor);
         floor = id;
         const std::string path = pathOf(dir, id);
-        FileDescriptor fd(
-            files::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        FileDescriptor fd(files::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd) {
             if (errno == EEXIST)
                 continue;
@@ -211,7 +211,7 @@ StagedLob create(const std::string& dir, std::int64_t floor, std::uint64_t size)
             throwWriteError(errno, path);
         if (st.st_nlink == 0)
             continue;
-        return StagedLob(path, id, std::move(fd), size);
+        return StagedLob(path, id, std::move(fd));
     }
 }
 

@@ -60,8 +60,8 @@ private:
 // so that the orphan sweep of another session leaves it alone.
 class StagedLob {
 public:
-    StagedLob(std::string path, std::int64_t id, FileDescriptor fd, std::uint64_t size)
-        : path_(std::move(path)), id_(id), fd_(std::move(fd)), size_(size) {}
+    StagedLob(std::string path, std::int64_t id, FileDescriptor fd)
+        : path_(std::move(path)), id_(id), fd_(std::move(fd)) {}
     StagedLob(StagedLob&&) noexcept = default;
     StagedLob& operator=(StagedLob&&) noexcept;
     StagedLob(const StagedLob&) = delete;
@@ -69,7 +69,9 @@ public:
     ~StagedLob();
 
     std::int64_t id() const noexcept { return id_; }
+    // The value's length, once all of it is written.
     std::uint64_t size() const noexcept { return size_; }
+    void setSize(std::uint64_t size) noexcept { size_ = size; }
     const std::string& path() const noexcept { return path_; }
     // Open for writing while staged.
     int fd() const noexcept { return fd_.get(); }
@@ -95,11 +97,10 @@ std::int64_t idOfName(const char* name) noexcept;
 
 // Creates the folder (durably) unless present; throws ORA-01114 when it cannot.
 void ensureFolder(const std::string& dir);
-// A new value of `size` bytes: a never used id above `floor` and its file, created
-// empty and locked. The last id handed out is kept in "<dir>/last-id" under a file
-// lock; a file that already has the id (the counter fell back after a power cut)
-// makes it try the next one.
-StagedLob create(const std::string& dir, std::int64_t floor, std::uint64_t size);
+// A new value: a never used id above `floor` and its file, created empty and locked. The last id
+// handed out is kept in "<dir>/last-id" under a file lock; a file that already has the id (the
+// counter fell back after a power cut) makes it try the next one.
+StagedLob create(const std::string& dir, std::int64_t floor);
 // Makes the folder's entries durable (after a file was created in it).
 void syncFolder(const std::string& dir);
 

@@ -63,8 +63,10 @@ void LobStore::beforeChunkWrite(std::uint64_t, std::uint64_t) {
 }
 
 StagedLob LobStore::stage(const void* data, std::uint64_t size) {
-    if (size > MaxLength)
-        throw OraError(ora::InvalidLobAmount);
+    return stage([&] { return Piece{data, size, true}; });
+}
+
+StagedLob LobStore::stage(const std::function<Piece()>& next) {
     link_.check();
     lobfiles::ensureFolder(dir_);
     std::int64_t floor = 0;
@@ -75,26 +77,42 @@ StagedLob LobStore::stage(const void* data, std::uint64_t size) {
         if (sql::nextRow(last.get()))
             floor = sqlite3_column_int64(last.get(), 0);
     }
-    StagedLob lob = lobfiles::create(dir_, floor, size);
-    writeAll(lob, data, size);
+    StagedLob lob = lobfiles::create(dir_, floor);
+    std::uint64_t size = 0;
+    for (bool last = false; !last;) {
+        const Piece piece = next();
+        if (piece.size > MaxLength - size)
+            throw OraError(ora::InvalidLobAmount);
+        writeAt(lob, piece.data, piece.size, size);
+        size += piece.size;
+        last = piece.last;
+    }
+    lob.setSize(size);
+    link_.check();
+    // One sync makes both the directly written blocks and the cached ones durable.
+    if (faults::files::fdatasync(lob.fd()) != 0)
+        lobfiles::throwWriteError(errno, lob.path());
+    lobfiles::syncFolder(dir_);
     return lob;
 }
 
-void LobStore::writeAll(const StagedLob& lob, const void* data, std::uint64_t size) {
+void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t size,
+                       std::uint64_t offset) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     const int fd = lob.fd();
-    std::uint64_t direct = directio::directPart(data, 0, size);
-    if (direct && !directio::setDirect(fd, true))
-        direct = 0;
-    for (std::uint64_t at = 0; at < size;) {
-        const std::uint64_t n = std::min(ChunkSize, (at < direct ? direct : size) - at);
+    const std::uint64_t end = offset + size;
+    std::uint64_t direct = offset + directio::directPart(data, offset, size);
+    if (direct > offset && !directio::setDirect(fd, true))
+        direct = offset;
+    for (std::uint64_t at = offset; at < end;) {
+        const std::uint64_t n = std::min(ChunkSize, (at < direct ? direct : end) - at);
         beforeChunkWrite(at, n);
-        const ssize_t w = faults::files::pwrite(fd, bytes + at, n, off_t(at));
+        const ssize_t w = faults::files::pwrite(fd, bytes + (at - offset), n, off_t(at));
         if (w < 0 && errno == EINTR)
             continue;
         if (at < direct && ((w < 0 && errno == EINVAL) || (w >= 0 && std::uint64_t(w) < n))) {
             // Refused or cut short direct: the rest goes through the cache.
-            direct = 0;
+            direct = offset;
             if (!directio::setDirect(fd, false))
                 lobfiles::throwWriteError(errno, lob.path());
             if (w < 0)
@@ -106,11 +124,6 @@ void LobStore::writeAll(const StagedLob& lob, const void* data, std::uint64_t si
         if (at == direct && !directio::setDirect(fd, false))
             lobfiles::throwWriteError(errno, lob.path());
     }
-    link_.check();
-    // One sync makes both the directly written blocks and the cached tail durable.
-    if (faults::files::fdatasync(fd) != 0)
-        lobfiles::throwWriteError(errno, lob.path());
-    lobfiles::syncFolder(dir_);
 }
 
 void LobStore::add(const StagedLob& lob, std::string_view table) {

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ public:
     // ORA-24801 beyond MaxLength; ORA-01691 when the disk is full, ORA-01114 on another
     // write error; ORA-03113/03114 when the link is lost meanwhile.
     StagedLob stage(const void* data, std::uint64_t size);
+    // A value handed over in pieces: each call of the source gives the next one, until
+    // the piece marked last (which may be empty). The same errors as above, and
+    // whatever the source throws; either way nothing is left of the value.
+    struct Piece {
+        const void* data = nullptr;
+        std::uint64_t size = 0;
+        bool last = true;
+    };
+    StagedLob stage(const std::function<Piece()>& next);
     // Registers a staged value for table `table`, inside the caller's transaction.
     void add(const StagedLob& lob, std::string_view table);
 
@@ -72,7 +82,8 @@ private:
     // The single place every chunk write passes: a lost link (and an injected
     // failure) stops the store here, before `size` bytes at `offset` are written.
     void beforeChunkWrite(std::uint64_t offset, std::uint64_t size);
-    void writeAll(const StagedLob& lob, const void* data, std::uint64_t size);
+    // Writes `size` bytes from `data` at byte `offset` of the value's file.
+    void writeAt(const StagedLob& lob, const void* data, std::uint64_t size, std::uint64_t offset);
 
     sqlite3* db_;
     Link& link_;

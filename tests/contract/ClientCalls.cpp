@@ -232,6 +232,36 @@ void ContractTest::prefetch_rows_read_back_as_set() {
 
 // A client whose exit handler (registered before it loaded the library) frees its
 // handles, after the library's own exit-time clean-up: ODPI-C does exactly this.
+// An IN callback that answers anything but OCI_CONTINUE fails the execution with
+// ORA-24343 (Oracle's error reference), and the row is not stored.
+void ContractTest::callback_that_stops_a_store_is_ora_24343() {
+    const QByteArray content = testsupport::bytePattern(20000);
+    const std::span bytes(reinterpret_cast<const unsigned char*>(content.constData()),
+                          std::size_t(content.size()));
+    Connection::Pieces stopping;
+    stopping.failAt = 2;
+    QCOMPARE(client_->insertInPieces(2001, bytes, stopping, OCI_COMMIT_ON_SUCCESS,
+                                     "selvane_contract_tbl"),
+             OCI_ERROR);
+    QCOMPARE(client_->code(), 24343);
+    Connection::Pieces plain;
+    QCOMPARE(client_->insertInPieces(2002, bytes, plain, OCI_COMMIT_ON_SUCCESS,
+                                     "selvane_contract_tbl"),
+             OCI_SUCCESS);
+    DescribedQuery query(oci_, *client_, false);
+    for (const auto& [key, stored] : {std::pair(2001, false), std::pair(2002, true)}) {
+        query.key = key;
+        QCOMPARE(client_->execute(query.stmt, 0), OCI_SUCCESS);
+        int keyOut = 0;
+        OCIDefine* define = nullptr;
+        oci_.OCIDefineByPos(query.stmt, &define, client_->err, 1, &keyOut, sizeof keyOut,
+                            SQLT_INT, nullptr, nullptr, nullptr, OCI_DEFAULT);
+        const sword fetched =
+            oci_.OCIStmtFetch2(query.stmt, client_->err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+        QCOMPARE(fetched, stored ? OCI_SUCCESS : OCI_NO_DATA);
+    }
+}
+
 void ContractTest::exit_handlers_free_handles_after_the_library_cleaned_up() {
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -92,6 +92,9 @@ void ContractTest::blob_round_trip_data() {
     QTest::newRow("largest 16-bit length") << 65535;
     QTest::newRow("one past a 16-bit length") << 65536;
     QTest::newRow("several MiB") << 5 * 1024 * 1024 + 7;
+    // From 8 MiB a file goes in pieces the client asks for (OCIBindDynamic).
+    QTest::newRow("a file sent as one piece") << 8 * 1024 * 1024 + 3;
+    QTest::newRow("a file sent as first, next and last pieces") << 40 * 1024 * 1024 + 7;
 }
 
 void ContractTest::blob_round_trip() {

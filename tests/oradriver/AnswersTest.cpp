@@ -7,9 +7,12 @@
 #include "dataaccess/TFDConnection.h"
 #include "dataaccess/TFDQuery.h"
 #include "dataaccess/TField.h"
+#include "rtl/Exception.h"
 #include "tests/oradriver/ScriptedClient.h"
 #include "tests/support/TestFiles.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -127,6 +130,136 @@ void DriverAnswersTest::a_read_that_stops_short_is_an_error_naming_the_shortfall
     // The session still serves a read answered in one piece.
     scripted::script().lobAnswer = LobAnswer::Whole;
     QCOMPARE(fetch(*connection, 1), testsupport::bytePattern(10000));
+}
+
+namespace {
+
+// Writes `content` to `path`, replacing what was there.
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The store statement with the BLOB loaded from `path`, as the program stores a file.
+void storeFile(fd::TFDConnection& connection, int key, const QString& path, bool executeNow = true,
+               std::unique_ptr<fd::TFDQuery>* kept = nullptr) {
+    auto query = std::make_unique<fd::TFDQuery>(connection);
+    query->setSqlText(insertSql);
+    query->paramByName("ts_no").setAsInteger(key);
+    query->paramByName("tsblob").loadFromFile(path.toStdString());
+    if (executeNow)
+        query->execSQL();
+    if (kept)
+        *kept = std::move(query);
+}
+
+} // namespace
+
+// From 8 MiB on a file is not read whole: the client asks for it piece by
+// piece while the statement runs, each piece at most 16 MiB.
+void DriverAnswersTest::a_large_file_goes_in_pieces_and_comes_back_whole_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("codes"); // the piece codes the client saw
+    const int mib = 1 << 20;
+    QTest::newRow("below 8 MiB: in place") << 8 * mib - 1 << QByteArray();
+    QTest::newRow("8 MiB: one piece") << 8 * mib << QByteArray("\x00", 1);
+    QTest::newRow("one byte short of a piece") << 16 * mib - 1 << QByteArray("\x00", 1);
+    QTest::newRow("exactly a piece, then an empty last one")
+        << 16 * mib << QByteArray("\x01\x03", 2);
+    QTest::newRow("first, next and last") << 40 * mib + 5 << QByteArray("\x01\x02\x03", 3);
+}
+
+void DriverAnswersTest::a_large_file_goes_in_pieces_and_comes_back_whole() {
+    QFETCH(int, size);
+    QFETCH(QByteArray, codes);
+    auto connection = open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.bin");
+    const QByteArray content = testsupport::bytePattern(size);
+    writeFile(path, content);
+    storeFile(*connection, 1, path);
+    QByteArray seen;
+    qint64 total = 0;
+    for (const scripted::Script::Piece& piece : scripted::script().pieces) {
+        seen.append(char(piece.code));
+        total += piece.length;
+        if (piece.code == OCI_FIRST_PIECE || piece.code == OCI_NEXT_PIECE)
+            QCOMPARE(piece.length, ub4(16 << 20));
+    }
+    QCOMPARE(seen, codes);
+    if (!codes.isEmpty())
+        QCOMPARE(total, qint64(size));
+    QVERIFY(fetch(*connection, 1) == content);
+}
+
+// The bytes sent are the file's when the statement runs: loading only opens it.
+void DriverAnswersTest::a_file_is_read_as_it_is_when_the_statement_runs() {
+    auto connection = open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changing.bin");
+    writeFile(path, testsupport::bytePattern(9 << 20));
+    std::unique_ptr<fd::TFDQuery> query;
+    storeFile(*connection, 1, path, false, &query);
+    const QByteArray grown = testsupport::bytePattern((12 << 20) + 3);
+    writeFile(path, grown);
+    query->execSQL();
+    QVERIFY(fetch(*connection, 1) == grown);
+    // Emptied meanwhile: NULL, as an empty file loaded whole is.
+    writeFile(path, testsupport::bytePattern(9 << 20));
+    storeFile(*connection, 2, path, false, &query);
+    writeFile(path, {});
+    query->execSQL();
+    fd::TFDQuery read(*connection);
+    read.setSqlText(selectSql);
+    read.paramByName("ts_no").setAsInteger(2);
+    read.open();
+    QVERIFY(!read.eof());
+    QVERIFY(read.fieldByName("tsblob").isNull());
+}
+
+namespace {
+
+// A value whose reading fails after the first piece, or that is too large to bind.
+class BrokenSource final : public fd::IBlobSource {
+public:
+    explicit BrokenSource(std::uint64_t size) : size_(size) {}
+    std::uint64_t sizeHint() const override { return size_; }
+    std::size_t readAt(std::uint64_t offset, std::span<std::byte> into) const override {
+        if (offset > 0)
+            throw rtl::EFOpenError("ファイル /broken は開けません。 Input/output error ");
+        std::memset(into.data(), 0x5A, into.size());
+        return into.size();
+    }
+
+private:
+    std::uint64_t size_;
+};
+
+} // namespace
+
+void DriverAnswersTest::a_value_that_cannot_be_read_fails_the_store_for_its_own_reason() {
+    auto connection = open();
+    auto command = scripted::Driver::instance().last->createCommand();
+    command->prepare(insertSql);
+    const BrokenSource broken(64 << 20);
+    const fd::PhysBind binds[] = {{"ts_no", fd::BindKind::Integer, false, 1, nullptr},
+                                  {"tsblob", fd::BindKind::Blob, false, 0, nullptr, &broken}};
+    QVERIFY_THROWS_EXCEPTION(rtl::EFOpenError, command->execute(binds, true));
+    QVERIFY(!scripted::script().pieces.empty()); // it failed after a piece went
+    // Beyond LONG RAW's limit: refused before anything is sent.
+    const BrokenSource huge(std::uint64_t(1) << 31);
+    const fd::PhysBind tooLarge[] = {{"ts_no", fd::BindKind::Integer, false, 2, nullptr},
+                                     {"tsblob", fd::BindKind::Blob, false, 0, nullptr, &huge}};
+    try {
+        command->execute(tooLarge, true);
+        QFAIL("a value beyond LONG RAW's limit was sent");
+    } catch (const fd::EFDException& e) {
+        QCOMPARE(e.errorCode(), 318);
+    }
+    command.reset();
+    QCOMPARE(fetch(*connection, 1), QByteArray("(no row)"));
+    QCOMPARE(fetch(*connection, 2), QByteArray("(no row)"));
 }
 
 void DriverAnswersTest::every_call_may_answer_with_a_warning() {

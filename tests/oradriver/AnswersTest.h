@@ -20,6 +20,10 @@ private slots:
     void blob_is_read_whole_however_the_client_answers_data();
     void blob_is_read_whole_however_the_client_answers();
     void a_read_that_stops_short_is_an_error_naming_the_shortfall();
+    void a_large_file_goes_in_pieces_and_comes_back_whole_data();
+    void a_large_file_goes_in_pieces_and_comes_back_whole();
+    void a_file_is_read_as_it_is_when_the_statement_runs();
+    void a_value_that_cannot_be_read_fails_the_store_for_its_own_reason();
     void every_call_may_answer_with_a_warning();
     void a_query_never_commits_and_a_change_always_does();
     void text_crosses_in_the_client_character_set();

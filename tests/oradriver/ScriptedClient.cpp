@@ -37,6 +37,8 @@ struct State {
     };
     std::vector<TextDefine> textDefines;
     std::deque<std::string> names;
+    // The driver's callback for the value it sends in pieces.
+    OCICallbackInBind driverPieces = nullptr;
 };
 
 State& state() {
@@ -159,6 +161,22 @@ sword stmtExecute(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iters, ub4 r
     return REAL(OCIStmtExecute)(svc, stmt, err, iters, rowoff, in, out, mode);
 }
 
+// Passes the client's request for the next piece on to the driver and notes its answer.
+sb4 notePiece(void* context, OCIBind* bind, ub4 iter, ub4 index, void** buffer, ub4* length,
+              ub1* piece, void** indicator) {
+    const sb4 answer =
+        state().driverPieces(context, bind, iter, index, buffer, length, piece, indicator);
+    if (answer == OCI_CONTINUE)
+        state().script.pieces.push_back({*piece, *length});
+    return answer;
+}
+
+sword bindDynamic(OCIBind* bind, OCIError* err, void* inContext, OCICallbackInBind in,
+                  void* outContext, OCICallbackOutBind out) {
+    state().driverPieces = in;
+    return REAL(OCIBindDynamic)(bind, err, inContext, in ? &notePiece : nullptr, outContext, out);
+}
+
 sword errorGet(void* h, ub4 record, OraText* sqlstate, sb4* code, OraText* buffer, ub4 size,
                ub4 type) {
     State& s = state();
@@ -250,6 +268,7 @@ ora::OciApi load() {
     Hook<Call::OCIDefineByPos, OCIDefineByPos_fn>::reshaped = &defineByPos;
     Hook<Call::OCIStmtFetch2, OCIStmtFetch2_fn>::reshaped = &stmtFetch2;
     Hook<Call::OCIStmtExecute, OCIStmtExecute_fn>::reshaped = &stmtExecute;
+    Hook<Call::OCIBindDynamic, OCIBindDynamic_fn>::reshaped = &bindDynamic;
     Hook<Call::OCIErrorGet, OCIErrorGet_fn>::reshaped = &errorGet;
     Hook<Call::OCILobRead2, OCILobRead2_fn>::reshaped = &lobRead2;
     return api;

@@ -42,6 +42,11 @@ struct Script {
     std::vector<ub4> executeModes;  // mode of each OCIStmtExecute
     std::vector<std::string> texts; // statement texts and user name, as sent
     unsigned long lobReads = 0;
+    struct Piece {
+        ub1 code;
+        ub4 length;
+    };
+    std::vector<Piece> pieces; // each piece of a value the driver sent in pieces
 };
 
 // The script in force; reset() gives a fresh one.

@@ -91,13 +91,93 @@ void StandinTest::large_blob_in_aligned_memory_round_trip() {
     QVERIFY(c.fetch(7).blob == bytes);
 }
 
+// A value sent OCI_DATA_AT_EXEC comes from the client's callback piece by
+// piece, the way the program sends a large file; whole aligned pieces go past
+// the page cache as a buffer in place does.
+void StandinTest::blob_in_pieces_round_trip_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("pieceSize");
+    QTest::newRow("one piece") << qint64(1000) << qint64(4096);
+    QTest::newRow("first and last") << qint64(5000) << qint64(4096);
+    QTest::newRow("whole pieces, then an empty last one") << qint64(3 * 4096) << qint64(4096);
+    QTest::newRow("pieces of one byte") << qint64(7) << qint64(1);
+    QTest::newRow("aligned pieces past the cache, and a tail")
+        << qint64((24 << 20) + 4097) << qint64(8 << 20);
+}
+
+void StandinTest::blob_in_pieces_round_trip() {
+    QFETCH(qint64, size);
+    QFETCH(qint64, pieceSize);
+    const std::vector<unsigned char> bytes = pattern(static_cast<std::size_t>(size), 5);
+    AlignedBytes aligned(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), aligned.data());
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    Connection::Pieces how;
+    how.size = std::size_t(pieceSize);
+    QCOMPARE(c.insertInPieces(7, std::as_const(aligned).span(), how), OCI_SUCCESS);
+    QCOMPARE(how.calls, int((size + pieceSize) / pieceSize));
+    const Connection::Row row = c.fetch(7);
+    QVERIFY(row.found);
+    QCOMPARE(row.blob.size(), bytes.size());
+    QVERIFY(row.blob == bytes);
+    QCOMPARE(lobFiles().size(), std::size_t(1));
+}
+
+// Whatever stops a value in pieces, the statement fails and nothing of it
+// stays: no row, no file.
+void StandinTest::pieces_that_cannot_be_taken_store_nothing_data() {
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<QByteArray>("codes");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<int>("error");
+    const QByteArray none;
+    QTest::newRow("the callback stops at once") << 0 << none << true << 24343;
+    QTest::newRow("the callback stops after two pieces") << 2 << none << true << 24343;
+    QTest::newRow("a next piece first") << -1 << QByteArray("\x02\x03", 2) << true << 24300;
+    QTest::newRow("a first piece after the first")
+        << -1 << QByteArray("\x01\x01\x03", 3) << true << 24300;
+    QTest::newRow("a piece code that does not exist")
+        << -1 << QByteArray("\x07", 1) << true << 24300;
+    QTest::newRow("no callback given (polling)") << -1 << none << false << 3001;
+}
+
+void StandinTest::pieces_that_cannot_be_taken_store_nothing() {
+    QFETCH(int, failAt);
+    QFETCH(QByteArray, codes);
+    QFETCH(bool, registered);
+    QFETCH(int, error);
+    const std::vector<unsigned char> bytes = pattern(20000, 3);
+    Connection c(oci_);
+    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+    Connection::Pieces how;
+    how.failAt = failAt;
+    how.codes.assign(codes.begin(), codes.end());
+    how.registered = registered;
+    QCOMPARE(c.insertInPieces(7, bytes, how), OCI_ERROR);
+    QCOMPARE(c.code(), error);
+    QVERIFY(!c.fetch(7).found);
+    QCOMPARE(lobFiles(), std::vector<std::string>{});
+    // The session carries on: the same value in order goes in whole.
+    Connection::Pieces plain;
+    QCOMPARE(c.insertInPieces(7, bytes, plain), OCI_SUCCESS);
+    QVERIFY(c.fetch(7).blob == bytes);
+}
+
 void StandinTest::null_blob_comes_back_with_null_indicator() {
     Connection c(oci_);
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
     const std::vector<unsigned char> empty;
     QCOMPARE(c.insert(1, nullptr), OCI_SUCCESS);
     QCOMPARE(c.insert(2, &empty), OCI_SUCCESS); // a zero-length value is NULL, as in Oracle
-    for (int key : {1, 2}) {
+    // The same in pieces: NULL by its indicator, or no bytes at all.
+    Connection::Pieces null;
+    null.null = true;
+    const std::vector<unsigned char> five = pattern(5);
+    QCOMPARE(c.insertInPieces(3, five, null), OCI_SUCCESS);
+    Connection::Pieces nothing;
+    QCOMPARE(c.insertInPieces(4, {}, nothing), OCI_SUCCESS);
+    for (int key : {1, 2, 3, 4}) {
         const Connection::Row row = c.fetch(key);
         QVERIFY(row.found);
         QCOMPARE(row.blobIndicator, sb2(OCI_IND_NULL));

@@ -27,8 +27,9 @@ void StandinTest::unimplemented_modes_are_refused_data() {
     QTest::addColumn<QString>("call");
     for (const char* call :
          {"environment with events", "attach", "detach", "session begin, preliminary",
-          "session end", "statement release", "bind data at execute time", "define dynamic fetch",
-          "execute with batch errors", "execute scrollable", "execute parse only"})
+          "session end", "statement release", "bind a number at execute time",
+          "define dynamic fetch", "execute with batch errors", "execute scrollable",
+          "execute parse only"})
         QTest::newRow(call) << QString(call);
 }
 
@@ -87,7 +88,7 @@ void StandinTest::unimplemented_modes_are_refused() {
              c.release(stmt);
              return a;
          }},
-        {"bind data at execute time",
+        {"bind a number at execute time",
          [&] {
              OCIStmt* stmt = statement();
              OCIBind* bind = nullptr;

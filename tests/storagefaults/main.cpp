@@ -29,6 +29,7 @@ enum class Journey {
     Store,
     Fetch,
     StoreLarge,
+    StoreLargeInPieces,
     FetchLarge,
     Drop,
     ConnectThenFetch,
@@ -145,6 +146,7 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point_da
         {"store", Journey::Store},
         {"fetch", Journey::Fetch},
         {"store a large value", Journey::StoreLarge},
+        {"store a large value in pieces", Journey::StoreLargeInPieces},
         {"fetch a large value", Journey::FetchLarge},
         {"drop", Journey::Drop},
         {"connect then fetch", Journey::ConnectThenFetch},
@@ -173,7 +175,7 @@ void StorageFaultTest::committed_blob_survives_a_storage_fault_at_every_point() 
             expected_ =
                 testsupport::writeOldSchemaFile(home_.path().toStdString() + "/XE", "SCOTT").at(1);
         else if (n == 1 || journey == Journey::Store || journey == Journey::StoreLarge ||
-                 journey == Journey::Drop)
+                 journey == Journey::StoreLargeInPieces || journey == Journey::Drop)
             rebuildTable();
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("preparing the run with the fault at point %1").arg(n)));
@@ -218,6 +220,12 @@ Outcome StorageFaultTest::travel(Journey journey, Connection& c, int storeKey) {
         return outcomeOf(c, c.insert(storeKey, &stored));
     case Journey::StoreLarge:
         return outcomeOf(c, c.insert(storeKey, std::optional(largeStored().span())));
+    case Journey::StoreLargeInPieces: {
+        // A whole aligned piece past the cache, then the rest through it.
+        Connection::Pieces pieces;
+        pieces.size = 8u << 20;
+        return outcomeOf(c, c.insertInPieces(storeKey, largeStored().span(), pieces));
+    }
     case Journey::FetchLarge: {
         bool found = false;
         const bool whole = readsBackLarge(c, largeKey, found);
@@ -260,10 +268,11 @@ void StorageFaultTest::checkAfterwards(Journey journey, const Outcome& outcome, 
     if (journey == Journey::OpenOldSchemaFile)
         expect(formerOwnNames().isEmpty(),
                "the older names are still there after a clean open: " + formerOwnNames());
-    if (journey == Journey::StoreLarge || journey == Journey::FetchLarge) {
+    if (journey == Journey::StoreLarge || journey == Journey::StoreLargeInPieces ||
+        journey == Journey::FetchLarge) {
         bool found = false;
-        const bool whole = readsBackLarge(c, journey == Journey::StoreLarge ? storeKey : largeKey,
-                                          found);
+        const bool whole =
+            readsBackLarge(c, journey == Journey::FetchLarge ? largeKey : storeKey, found);
         if (journey == Journey::FetchLarge || outcome.succeeded)
             expect(whole, "a large value reported as stored is not whole");
         else

@@ -129,7 +129,8 @@ public:
     // into the columns TS_NO and TSBLOB of `table` when one is named, else of TEST_TBL.
     sword insert(int key, const std::vector<unsigned char>* bytes, ub4 mode = OCI_COMMIT_ON_SUCCESS,
                  const std::string& table = {}) {
-        return insert(key, bytes ? std::optional(std::span<const unsigned char>(*bytes)) : std::nullopt,
+        return insert(key,
+                      bytes ? std::optional(std::span<const unsigned char>(*bytes)) : std::nullopt,
                       mode, table);
     }
     // The same over any bytes in memory (an aligned buffer, say); none: NULL.
@@ -149,6 +150,62 @@ public:
                            bytes ? static_cast<sb4>(bytes->size()) : 0, SQLT_LBI, &blobIndicator,
                            nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
         const sword rc = execute(stmt, 1, mode);
+        release(stmt);
+        return rc;
+    }
+
+    // How insertInPieces() hands its value over, from its OCIBindDynamic callback.
+    struct Pieces {
+        std::size_t size = 4096; // bytes per piece; the last may be shorter or empty
+        int failAt = -1;         // the call that answers OCI_ERROR instead
+        bool null = false;       // one piece with indicator -1
+        std::vector<ub1> codes;  // the piece code of each call, when given
+        bool registered = true;  // false: OCI_DATA_AT_EXEC without OCIBindDynamic
+        int calls = 0;           // how many times the client asked
+    };
+    // The store statement with the BLOB bound OCI_DATA_AT_EXEC and sent in pieces.
+    sword insertInPieces(int key, std::span<const unsigned char> bytes, Pieces& how,
+                         ub4 mode = OCI_COMMIT_ON_SUCCESS, const std::string& table = {}) {
+        struct Context {
+            std::span<const unsigned char> bytes;
+            Pieces* how;
+            std::size_t sent = 0;
+            sb2 indicator = OCI_IND_NOTNULL;
+        } context{bytes, &how};
+        const OCICallbackInBind next = [](void* ctx, OCIBind*, ub4, ub4, void** buffer, ub4* length,
+                                          ub1* piece, void** indicator) -> sb4 {
+            auto& c = *static_cast<Context*>(ctx);
+            const int call = c.how->calls++;
+            if (call == c.how->failAt)
+                return OCI_ERROR;
+            const std::size_t n = std::min(c.how->size, c.bytes.size() - c.sent);
+            const bool last = c.sent + n == c.bytes.size() && n < c.how->size;
+            *buffer = const_cast<unsigned char*>(c.bytes.data() + c.sent);
+            *length = static_cast<ub4>(c.how->null ? 0 : n);
+            c.sent += n;
+            *piece = std::size_t(call) < c.how->codes.size() ? c.how->codes[std::size_t(call)]
+                     : c.how->null                           ? ub1(OCI_ONE_PIECE)
+                     : call == 0 ? ub1(last ? OCI_ONE_PIECE : OCI_FIRST_PIECE)
+                                 : ub1(last ? OCI_LAST_PIECE : OCI_NEXT_PIECE);
+            c.indicator = c.how->null ? OCI_IND_NULL : OCI_IND_NOTNULL;
+            *indicator = &c.indicator;
+            return OCI_CONTINUE;
+        };
+        OCIStmt* stmt = prepare(table.empty() ? std::string(insertSql)
+                                              : "INSERT INTO " + table +
+                                                    " (ts_no, tsblob) VALUES (:ts_no, :tsblob)");
+        OCIBind* b1 = nullptr;
+        OCIBind* b2 = nullptr;
+        oci_.OCIBindByName(stmt, &b1, err, reinterpret_cast<const OraText*>(":ts_no"), 6, &key,
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
+                           OCI_DEFAULT);
+        sword rc = note(oci_.OCIBindByName(
+            stmt, &b2, err, reinterpret_cast<const OraText*>(":tsblob"), 7, nullptr, 0x7FFFFFFF,
+            SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC));
+        if (rc == OCI_SUCCESS && how.registered)
+            rc = note(oci_.OCIBindDynamic(b2, err, &context, next, nullptr, nullptr));
+        if (rc == OCI_SUCCESS)
+            rc = execute(stmt, 1, mode);
         release(stmt);
         return rc;
     }

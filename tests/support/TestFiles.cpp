@@ -18,7 +18,7 @@ QByteArray readFile(const QString& path) {
 
 QByteArray bytePattern(int size) {
     QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
+    for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char((i * 131 + i / 251) & 0xFF);
     return bytes;
 }
