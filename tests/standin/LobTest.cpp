@@ -164,6 +164,32 @@ void StandinTest::pieces_that_cannot_be_taken_store_nothing() {
     QVERIFY(c.fetch(7).blob == bytes);
 }
 
+// A bind in pieces anywhere but a BLOB column of an insert is refused when the
+// statement runs, before anything reads its (absent) value in place.
+void StandinTest::pieces_are_taken_for_blob_columns_only() {
+    Connection& c = scott();
+    const OCICallbackInBind never = [](void*, OCIBind*, ub4, ub4, void**, ub4*, ub1*,
+                                       void**) -> sb4 { return OCI_ERROR; };
+    for (const char* sql : {insertSql, selectSql}) {
+        OCIStmt* stmt = c.prepare(sql);
+        OCIBind* key = nullptr;
+        OCIBind* blob = nullptr;
+        QCOMPARE(oci_.OCIBindByName(stmt, &key, c.err, reinterpret_cast<const OraText*>(":ts_no"),
+                                    6, nullptr, 4, SQLT_BIN, nullptr, nullptr, nullptr, 0, nullptr,
+                                    OCI_DATA_AT_EXEC),
+                 OCI_SUCCESS);
+        QCOMPARE(oci_.OCIBindDynamic(key, c.err, nullptr, never, nullptr, nullptr), OCI_SUCCESS);
+        if (std::string_view(sql) == insertSql)
+            oci_.OCIBindByName(stmt, &blob, c.err, reinterpret_cast<const OraText*>(":tsblob"), 7,
+                               nullptr, 0, SQLT_LBI, nullptr, nullptr, nullptr, 0, nullptr,
+                               OCI_DEFAULT);
+        QCOMPARE(c.execute(stmt, std::string_view(sql) == insertSql ? 1 : 0), OCI_ERROR);
+        QCOMPARE(c.code(), 3001);
+        c.release(stmt);
+    }
+    QVERIFY(!c.fetch(0).found);
+}
+
 void StandinTest::null_blob_comes_back_with_null_indicator() {
     Connection c(oci_);
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);

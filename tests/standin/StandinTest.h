@@ -50,6 +50,7 @@ private slots:
     void blob_in_pieces_round_trip();
     void pieces_that_cannot_be_taken_store_nothing_data();
     void pieces_that_cannot_be_taken_store_nothing();
+    void pieces_are_taken_for_blob_columns_only();
     void null_blob_comes_back_with_null_indicator();
     void duplicate_key_names_the_constraint_and_keeps_the_first_row();
     void missing_and_existing_tables();
