@@ -56,7 +56,8 @@ void TForm1::SpeedButton10Click() {
 }
 
 void TForm1::SpeedButton11Click() {
-    db::fetch(FDQuery1, *Edit_TS_NO_2, &workflows::saveToOutput);
+    // The PDF only goes to a file: it streams there instead of being held whole.
+    db::fetch(FDQuery1, *Edit_TS_NO_2, &workflows::saveToOutput, db::BlobRead::OnDemand);
 }
 
 void TForm1::SpeedButton12Click() {

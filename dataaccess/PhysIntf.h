@@ -24,12 +24,25 @@ struct PhysColumn {
     FieldKind kind;
 };
 
+// A BLOB of a fetched row left unread: read on demand, while that row is
+// still the statement's current one.
+class IBlobReader {
+public:
+    virtual ~IBlobReader() = default;
+    // Copies exactly into.size() bytes from byte `offset` of the value. A value
+    // that ends early, or a row the statement has moved past, raises EFDException.
+    virtual void readAt(std::uint64_t offset, std::span<std::byte> into) const = 0;
+};
+
 // One column's value of the current row. A BLOB's bytes are moved to the
-// field that shows them, never copied.
+// field that shows them, never copied; a BLOB fetched on demand comes as its
+// length and a reader instead.
 struct PhysValue {
     bool isNull = true;
     std::string text; // Number and Text columns
-    rtl::Bytes bytes; // Blob columns
+    rtl::Bytes bytes; // Blob columns read with the row
+    std::uint64_t blobLength = 0;
+    std::shared_ptr<const IBlobReader> blob; // Blob columns read on demand
 };
 
 enum class BindKind { Integer, Blob };
@@ -74,8 +87,9 @@ public:
     virtual bool returnsRows() const = 0;
     virtual const std::vector<PhysColumn>& columns() const = 0;
     // Fetches the next row into `row` (one value per column, resized as
-    // needed); false at the end of data, `row` then unchanged.
-    virtual bool fetch(std::vector<PhysValue>& row) = 0;
+    // needed); false at the end of data, `row` then unchanged. BLOBs are read
+    // with the row, or with blobsOnDemand left to their reader.
+    virtual bool fetch(std::vector<PhysValue>& row, bool blobsOnDemand) = 0;
 };
 
 // One open database session. Destruction ends it and never throws.

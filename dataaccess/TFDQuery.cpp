@@ -116,7 +116,7 @@ void TFDQuery::executeCommand() {
 
 void TFDQuery::fetchRow() {
     WaitCursorScope busy;
-    if (!command_->fetch(row_)) {
+    if (!command_->fetch(row_, blobsOnDemand_)) {
         eof_ = true;
         return;
     }

@@ -42,8 +42,13 @@ public:
     // connection is opened first with its parameters of that moment.
     void execSQL();
     // Runs a statement that returns rows and fetches the first row, BLOBs
-    // read whole. Nothing when already active. On failure stays inactive.
+    // read whole (unless fetched on demand). Nothing when already active. On
+    // failure stays inactive.
     void open();
+    // With `onDemand`, rows come without their BLOBs' bytes: a BLOB field reads
+    // them when first asked for, while its row is current, or streams them to a
+    // file. Off until set; kept across statements.
+    void setBlobsOnDemand(bool onDemand) noexcept { blobsOnDemand_ = onDemand; }
     bool active() const noexcept { return active_; }
     // True when the last fetch found no row (at once for an empty result).
     bool eof() const noexcept { return eof_; }
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<IPhysCommand> command_;
     bool active_ = false;
     bool eof_ = true;
+    bool blobsOnDemand_ = false;
 };
 
 } // namespace fd

@@ -1,5 +1,6 @@
 // A column of the query's current row. A BLOB field holds the bytes read
-// during the fetch, once; reading them hands out a reference.
+// during the fetch, once; reading them hands out a reference. A BLOB fetched
+// on demand is read when its bytes are first asked for, or streamed to a file.
 #pragma once
 
 #include "dataaccess/PhysIntf.h"
@@ -29,7 +30,8 @@ public:
     std::int32_t asInteger() const;
     // NULL gives ""; a BLOB field gives its bytes as they are.
     std::string asString() const;
-    // The BLOB's bytes (none for NULL). Raises EFDException on other fields.
+    // The BLOB's bytes (none for NULL). Raises EFDException on other fields, and
+    // when a BLOB fetched on demand cannot be read (its row no longer current).
     const rtl::Bytes& asBytes() const;
     // Writes the bytes (NULL: none) to a temporary file beside `path` and
     // puts it in place of `path` only when all of it is written and flushed,
@@ -38,15 +40,20 @@ public:
     // temporary file but the file is writable, the file is written in place
     // (then a failure part-way leaves it partial, and is reported). Failure to create:
     // rtl::EFCreateError; failure while writing or replacing: rtl::EWriteError.
+    // A BLOB fetched on demand and not yet read goes from the client to the
+    // file a piece at a time; a failure to read it (EFDException) also leaves
+    // an existing file as it was.
     void saveToFile(const std::string& path) const;
 
 private:
     friend class TFDQuery;
     void setValue(PhysValue&& value) noexcept { value_ = std::move(value); }
+    // Whether the bytes are still with the client.
+    bool unread() const noexcept { return value_.blob && value_.bytes.empty(); }
 
     std::string name_;
     FieldKind kind_;
-    PhysValue value_;
+    mutable PhysValue value_; // a BLOB fetched on demand is read into it once
 };
 
 } // namespace fd

@@ -43,9 +43,10 @@ void store(fd::TFDQuery& query, const QLineEdit& keyBox, const QLineEdit& pathBo
     });
 }
 
-void fetch(fd::TFDQuery& query, QLineEdit& keyBox, const BlobUse& use) {
+void fetch(fd::TFDQuery& query, QLineEdit& keyBox, const BlobUse& use, BlobRead read) {
     closingAfter(query, [&] {
         prepare(query, fetchStatement, keyBox);
+        query.setBlobsOnDemand(read == BlobRead::OnDemand);
         query.open();
         if (query.eof())
             return;

@@ -22,8 +22,13 @@ using BlobUse = std::function<void(const fd::TField& tsblob)>;
 // fails without opening the connection.
 void store(fd::TFDQuery& query, const QLineEdit& keyBox, const QLineEdit& pathBox);
 
+// How the BLOB reaches `use`: read with the row, or left with the client
+// until the field is read (for a use that streams it to a file).
+enum class BlobRead { WithRow, OnDemand };
+
 // Fetches the row for the key in `keyBox`. On a hit, rewrites the box with
 // the row's key and hands the tsblob field to `use`; on a miss does nothing.
-void fetch(fd::TFDQuery& query, QLineEdit& keyBox, const BlobUse& use);
+void fetch(fd::TFDQuery& query, QLineEdit& keyBox, const BlobUse& use,
+           BlobRead read = BlobRead::WithRow);
 
 } // namespace db

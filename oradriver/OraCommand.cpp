@@ -1,8 +1,9 @@
 // Statements through the client library. A BLOB parameter is bound as LONG
 // RAW, in one piece straight from the caller's buffer, or from a file in
 // pieces the client asks for while it executes; a fetched BLOB is read into a
-// buffer allocated once at its length, in as many calls as the client needs.
-// Text crosses in the connection's character set.
+// buffer allocated once at its length, in as many calls as the client needs,
+// or left to be read on demand while its row is current. Text crosses in the
+// connection's character set.
 #include "oradriver/OraCommand.h"
 
 #include "dataaccess/FDErrors.h"
@@ -45,6 +46,7 @@ sword OraCommand::call(sword status, const char* action) {
 
 void OraCommand::prepare(const std::string& sql) {
     const OciApi& api = connection_.api();
+    row_.reset();
     stmt_.reset();
     columns_.clear();
     defines_.clear();
@@ -155,6 +157,7 @@ sb4 OraCommand::nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4*
 }
 
 void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
+    row_.reset();
     binds_ = std::make_unique<BindSlot[]>(binds.size());
     for (std::size_t i = 0; i < binds.size(); ++i)
         bind(binds[i], binds_[i]);
@@ -254,26 +257,37 @@ void OraCommand::describeAndDefine() {
     }
 }
 
-rtl::Bytes OraCommand::readBlob(OCILobLocator* locator) {
-    const OciApi& api = connection_.api();
+oraub8 OraCommand::blobLength(OCILobLocator* locator) {
     oraub8 length = 0;
-    call(api.OCILobGetLength2(connection_.svc(), connection_.err(), locator, &length),
+    call(connection_.api().OCILobGetLength2(connection_.svc(), connection_.err(), locator, &length),
          "OCILobGetLength2 (length of a BLOB)");
+    return length;
+}
+
+rtl::Bytes OraCommand::readBlob(OCILobLocator* locator, oraub8 length) {
     if (length == 0)
         return {};
     rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(length));
+    readBlobRange(locator, length, 0, {bytes.data(), bytes.size()});
+    return bytes;
+}
+
+void OraCommand::readBlobRange(OCILobLocator* locator, oraub8 length, oraub8 offset,
+                               std::span<std::byte> into) {
+    const OciApi& api = connection_.api();
+    const oraub8 end = offset + into.size();
     // The client may answer in one piece, in pieces (OCI_NEED_DATA, continued
     // with OCI_NEXT_PIECE) or short; each answer lands where the last ended.
-    oraub8 received = 0;
+    oraub8 received = offset;
     bool polling = false;
-    while (received < length) {
-        const oraub8 left = length - received;
+    while (received < end) {
+        const oraub8 left = end - received;
         oraub8 byteAmount = left;
         oraub8 charAmount = 0;
         const sword status = api.OCILobRead2(
             connection_.svc(), connection_.err(), locator, &byteAmount, &charAmount, received + 1,
-            bytes.data() + received, left, polling ? OCI_NEXT_PIECE : OCI_ONE_PIECE, nullptr,
-            nullptr, 0, SQLCS_IMPLICIT);
+            into.data() + (received - offset), left, polling ? OCI_NEXT_PIECE : OCI_ONE_PIECE,
+            nullptr, nullptr, 0, SQLCS_IMPLICIT);
         polling = status == OCI_NEED_DATA;
         if (status == OCI_NO_DATA) // the value ends before its length
             byteAmount = 0;
@@ -293,14 +307,42 @@ rtl::Bytes OraCommand::readBlob(OCILobLocator* locator) {
                           "BLOB の長さ " + std::to_string(length) +
                               " バイトを読んだ後もクライアントは続きがあると答えました。",
                           "OCILobRead2");
-    return bytes;
 }
 
-bool OraCommand::fetch(std::vector<fd::PhysValue>& row) {
+// A BLOB of a fetched row, read through its define's locator while that row is current.
+class OraCommand::BlobReader final : public fd::IBlobReader {
+public:
+    BlobReader(OraCommand& command, std::size_t column, oraub8 length)
+        : command_(command), column_(column), length_(length), row_(command.row_) {}
+    void readAt(std::uint64_t offset, std::span<std::byte> into) const override {
+        if (row_.expired())
+            throw driverError(errRowGone, "BLOB の行はもう現在の行ではないため、読めません。",
+                              "OCILobRead2");
+        if (offset > length_ || into.size() > length_ - offset)
+            throw driverError(errIncompleteValue,
+                              "BLOB の長さ " + std::to_string(length_) + " バイトを超えて (" +
+                                  std::to_string(offset) + " バイト目から " +
+                                  std::to_string(into.size()) + " バイト) は読めません。",
+                              "OCILobRead2");
+        if (!into.empty())
+            command_.readBlobRange(command_.defines_[column_]->locatorAddress, length_, offset,
+                                   into);
+    }
+
+private:
+    OraCommand& command_;
+    std::size_t column_;
+    oraub8 length_;
+    std::weak_ptr<const int> row_;
+};
+
+bool OraCommand::fetch(std::vector<fd::PhysValue>& row, bool blobsOnDemand) {
     const sword status = connection_.api().OCIStmtFetch2(stmt_.get(), connection_.err(), 1,
                                                          OCI_FETCH_NEXT, 0, OCI_DEFAULT);
     if (status == OCI_NO_DATA)
         return false;
+    // The defines now hold another row (or, on failure, none to trust).
+    row_ = std::make_shared<const int>(0);
     call(status, "OCIStmtFetch2 (fetching a row)");
     row.resize(defines_.size());
     for (std::size_t i = 0; i < defines_.size(); ++i) {
@@ -317,9 +359,17 @@ bool OraCommand::fetch(std::vector<fd::PhysValue>& row) {
                               "列 [" + columns_[i].name + "] の値はバッファに収まりません (標識 " +
                                   std::to_string(slot.indicator) + ")。",
                               "OCIStmtFetch2");
-        if (columns_[i].kind == fd::FieldKind::Blob)
-            value.bytes = readBlob(slot.locatorAddress);
-        else
+        value.blobLength = 0;
+        value.blob.reset();
+        if (columns_[i].kind == fd::FieldKind::Blob) {
+            const oraub8 length = blobLength(slot.locatorAddress);
+            if (blobsOnDemand) {
+                value.blobLength = length;
+                value.blob = std::make_shared<BlobReader>(*this, i, length);
+            } else {
+                value.bytes = readBlob(slot.locatorAddress, length);
+            }
+        } else
             value.text = connection_.fromClient(
                 std::string_view(slot.text.get(),
                                  ::strnlen(slot.text.get(), std::size_t(slot.textSize))),

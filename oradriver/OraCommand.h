@@ -1,6 +1,7 @@
 // One statement of an Oracle session: prepare, bind by name, execute,
 // describe the select list, define it and fetch row by row with every BLOB
-// read whole. Column positions are 0-based here and 1-based at the client.
+// read whole or on demand. Column positions are 0-based here and 1-based at
+// the client.
 #pragma once
 
 #include "dataaccess/PhysIntf.h"
@@ -25,7 +26,7 @@ public:
     void execute(std::span<const fd::PhysBind> binds, bool autoCommit) override;
     bool returnsRows() const override { return isSelect_; }
     const std::vector<fd::PhysColumn>& columns() const override { return columns_; }
-    bool fetch(std::vector<fd::PhysValue>& row) override;
+    bool fetch(std::vector<fd::PhysValue>& row, bool blobsOnDemand) override;
 
 private:
     // Storage the client writes into or reads from during execute and fetch;
@@ -57,15 +58,23 @@ private:
     static sb4 nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
                          void** indicator) noexcept;
     void describeAndDefine();
+    class BlobReader;
+    oraub8 blobLength(OCILobLocator* locator);
     // The BLOB's whole value, in one buffer of its length (none for 0 bytes).
-    // A client that stops before the length raises driver error 322.
-    rtl::Bytes readBlob(OCILobLocator* locator);
+    rtl::Bytes readBlob(OCILobLocator* locator, oraub8 length);
+    // Bytes [offset, offset + into.size()) of a BLOB of `length` bytes. A client
+    // that stops before them raises driver error 322.
+    void readBlobRange(OCILobLocator* locator, oraub8 length, oraub8 offset,
+                       std::span<std::byte> into);
     sword call(sword status, const char* action);
 
     OraConnection& connection_;
     std::vector<fd::PhysColumn> columns_;
     std::vector<std::unique_ptr<DefineSlot>> defines_;
     std::unique_ptr<BindSlot[]> binds_;
+    // Stands for the current row: replaced when the statement moves on, so a
+    // BLOB left for later knows whether its row's locator is still there.
+    std::shared_ptr<const int> row_;
     // Declared last: released first, before the locators its defines use.
     StmtHandle stmt_;
     bool isSelect_ = false;

@@ -28,6 +28,7 @@ enum DriverError : int {
     errUnsupportedColumn = 320,
     errTextConversion = 321,
     errIncompleteValue = 322,
+    errRowGone = 323,
 };
 
 // One error or warning record of the client: its number and its text in UTF-8.

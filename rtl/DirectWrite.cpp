@@ -10,9 +10,9 @@ namespace rtl {
 
 namespace {
 
-constexpr std::size_t Block = 4096;                   // size and alignment of a direct write
-constexpr std::size_t From = std::size_t(8) << 20;    // below this the cache is cheap
-constexpr std::size_t Piece = std::size_t(64) << 20;  // one write call
+constexpr std::size_t Block = 4096;                  // size and alignment of a direct write
+constexpr std::size_t From = std::size_t(8) << 20;   // below this the cache is cheap
+constexpr std::size_t Piece = std::size_t(64) << 20; // one write call
 
 bool setDirect(int fd, bool on) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -21,15 +21,16 @@ bool setDirect(int fd, bool on) {
 
 } // namespace
 
-ssize_t writeDirect(int fd, const std::byte* data, std::size_t size) {
-    if (size < From || reinterpret_cast<std::uintptr_t>(data) % Block != 0 || !setDirect(fd, true))
+ssize_t writeDirect(int fd, const std::byte* data, std::size_t size, off_t offset) {
+    if (size < From || reinterpret_cast<std::uintptr_t>(data) % Block != 0 ||
+        offset % off_t(Block) != 0 || !setDirect(fd, true))
         return 0;
     const std::size_t whole = size / Block * Block;
     std::size_t done = 0;
     int error = 0;
     while (done < whole) {
         const std::size_t want = std::min(Piece, whole - done);
-        const ssize_t n = ::pwrite(fd, data + done, want, off_t(done));
+        const ssize_t n = ::pwrite(fd, data + done, want, offset + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EINVAL)
@@ -46,7 +47,7 @@ ssize_t writeDirect(int fd, const std::byte* data, std::size_t size) {
         errno = error;
         return -1;
     }
-    if (::lseek(fd, off_t(done), SEEK_SET) < 0)
+    if (::lseek(fd, offset + off_t(done), SEEK_SET) < 0)
         return -1;
     return ssize_t(done);
 }

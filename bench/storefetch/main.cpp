@@ -129,11 +129,13 @@ bench::Measurement oursFetch(int key, const std::string& output) {
                              [&] {
                                  program->key.setText(QString::number(key));
                                  bool hit = false;
-                                 db::fetch(program->query, program->key,
-                                           [&](const fd::TField& field) {
-                                               field.saveToFile(output);
-                                               hit = true;
-                                           });
+                                 db::fetch(
+                                     program->query, program->key,
+                                     [&](const fd::TField& field) {
+                                         field.saveToFile(output);
+                                         hit = true;
+                                     },
+                                     db::BlobRead::OnDemand);
                                  if (!hit)
                                      throw std::runtime_error("no row");
                              });
@@ -198,8 +200,7 @@ void printRow(const char* op, double sizeMiB, const Row& ours, const Row& raw, c
 
 // The floor, in a child like ours: `from` copied to `to` and made durable.
 bench::Measurement floorCopy(const std::string& from, const std::string& to) {
-    const bench::Measurement m =
-        bench::runInChild([] {}, [&] { bench::durableCopy(from, to); });
+    const bench::Measurement m = bench::runInChild([] {}, [&] { bench::durableCopy(from, to); });
     fs::remove(to);
     return m;
 }
@@ -304,8 +305,8 @@ int main(int argc, char** argv) {
     std::printf("Store and fetch: ours (Store/Fetch, driver, stand-in) vs raw SQLite C API, and "
                 "vs the floor (read, write, fdatasync)\n");
     std::printf("%8s  %-5s  %8s %8s %6s  %8s %6s  %9s %9s  %8s %8s %6s  %8s\n", "MiB", "op",
-                "ours s", "raw s", "ratio", "floor s", "/floor", "ours MB/s", "raw MB/s",
-                "ours pk", "raw pk", "ratio", "limit");
+                "ours s", "raw s", "ratio", "floor s", "/floor", "ours MB/s", "raw MB/s", "ours pk",
+                "raw pk", "ratio", "limit");
     // Floor copies land beside the stand-in's value files and beside the fetch output.
     const std::string storeFloorOut = (work / "standin" / "XE" / "floor.bin").string();
     const std::string fetchFloorOut = (work / "out-floor.bin").string();

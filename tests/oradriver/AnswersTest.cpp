@@ -35,15 +35,36 @@ void store(fd::TFDConnection& connection, int key, const QByteArray& content) {
     query.execSQL();
 }
 
-QByteArray fetch(fd::TFDConnection& connection, int key) {
+QByteArray fetch(fd::TFDConnection& connection, int key, bool onDemand = false) {
     fd::TFDQuery query(connection);
     query.setSqlText(selectSql);
     query.paramByName("ts_no").setAsInteger(key);
+    query.setBlobsOnDemand(onDemand);
     query.open();
     if (query.eof())
         return "(no row)";
     const rtl::Bytes& bytes = query.fieldByName("tsblob").asBytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Writes `content` to `path`, replacing what was there.
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The store statement with the BLOB loaded from `path`, as the program stores a file.
+void storeFile(fd::TFDConnection& connection, int key, const QString& path, bool executeNow = true,
+               std::unique_ptr<fd::TFDQuery>* kept = nullptr) {
+    auto query = std::make_unique<fd::TFDQuery>(connection);
+    query->setSqlText(insertSql);
+    query->paramByName("ts_no").setAsInteger(key);
+    query->paramByName("tsblob").loadFromFile(path.toStdString());
+    if (executeNow)
+        query->execSQL();
+    if (kept)
+        *kept = std::move(query);
 }
 
 void run(fd::TFDConnection& connection, const std::string& sql) {
@@ -103,11 +124,83 @@ void DriverAnswersTest::blob_is_read_whole_however_the_client_answers() {
     store(*connection, 1, content);
     scripted::script().lobAnswer = LobAnswer(answer);
     scripted::script().pieceSize = oraub8(pieceSize);
-    QCOMPARE(fetch(*connection, 1), content);
-    if (reads >= 0)
-        QCOMPARE(int(scripted::script().lobReads), reads);
-    else
-        QVERIFY(scripted::script().lobReads > 2);
+    // With the row, and on demand when the field is read: the same reads.
+    for (const bool onDemand : {false, true}) {
+        scripted::script().lobReads = 0;
+        QCOMPARE(fetch(*connection, 1, onDemand), content);
+        if (reads >= 0)
+            QCOMPARE(int(scripted::script().lobReads), reads);
+        else
+            QVERIFY(scripted::script().lobReads > 2);
+    }
+}
+
+// A BLOB fetched on demand goes to a file through a bounded buffer, however
+// the client answers; a read that fails leaves the file as it was.
+void DriverAnswersTest::a_blob_on_demand_streams_to_a_file_whole() {
+    auto connection = open();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.bin");
+    const QByteArray content = testsupport::bytePattern((40 << 20) + 5);
+    writeFile(source, content);
+    storeFile(*connection, 1, source);
+    const QString target = dir.filePath("tmp_1.pdf");
+    for (const LobAnswer answer : {LobAnswer::Whole, LobAnswer::InPieces, LobAnswer::NoProgress}) {
+        scripted::script().lobAnswer = answer;
+        scripted::script().pieceSize = 3 << 20;
+        writeFile(target, "before");
+        fd::TFDQuery query(*connection);
+        query.setSqlText(selectSql);
+        query.paramByName("ts_no").setAsInteger(1);
+        query.setBlobsOnDemand(true);
+        query.open();
+        const fd::TField& field = query.fieldByName("tsblob");
+        if (answer == LobAnswer::NoProgress) {
+            QVERIFY_THROWS_EXCEPTION(fd::EFDException, field.saveToFile(target.toStdString()));
+            QCOMPARE(testsupport::readFile(target), QByteArray("before"));
+            continue;
+        }
+        field.saveToFile(target.toStdString());
+        QVERIFY(testsupport::readFile(target) == content);
+        // Read whole afterwards, the same bytes.
+        QVERIFY(std::equal(content.begin(), content.end(),
+                           reinterpret_cast<const char*>(field.asBytes().data())));
+    }
+}
+
+// A BLOB left for later is read through its row's locator: once the statement
+// has moved to another row, or is gone, it is refused rather than read wrong.
+void DriverAnswersTest::a_blob_left_for_later_is_read_only_while_its_row_is_current() {
+    auto connection = open();
+    store(*connection, 1, "first");
+    store(*connection, 2, "second");
+    auto command = scripted::Driver::instance().last->createCommand();
+    command->prepare("SELECT ts_no, tsblob FROM test_tbl");
+    command->execute({}, false);
+    std::vector<fd::PhysValue> row;
+    QVERIFY(command->fetch(row, true));
+    const std::shared_ptr<const fd::IBlobReader> first = row[1].blob;
+    QVERIFY(first);
+    std::string bytes(row[1].blobLength, '\0');
+    first->readAt(0, std::as_writable_bytes(std::span(bytes)));
+    QVERIFY(bytes == "first" || bytes == "second");
+    QVERIFY(command->fetch(row, true));
+    const auto refused = [](const fd::IBlobReader& reader) {
+        std::byte one[1];
+        try {
+            reader.readAt(0, one);
+            return 0;
+        } catch (const fd::EFDException& e) {
+            return e.errorCode();
+        }
+    };
+    QCOMPARE(refused(*first), 323);
+    // At the end of the rows the last one stays readable, until the statement goes.
+    const std::shared_ptr<const fd::IBlobReader> last = row[1].blob;
+    QVERIFY(!command->fetch(row, true));
+    QCOMPARE(refused(*last), 0);
+    command.reset();
+    QCOMPARE(refused(*last), 323);
 }
 
 void DriverAnswersTest::a_read_that_stops_short_is_an_error_naming_the_shortfall() {
@@ -131,30 +224,6 @@ void DriverAnswersTest::a_read_that_stops_short_is_an_error_naming_the_shortfall
     scripted::script().lobAnswer = LobAnswer::Whole;
     QCOMPARE(fetch(*connection, 1), testsupport::bytePattern(10000));
 }
-
-namespace {
-
-// Writes `content` to `path`, replacing what was there.
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// The store statement with the BLOB loaded from `path`, as the program stores a file.
-void storeFile(fd::TFDConnection& connection, int key, const QString& path, bool executeNow = true,
-               std::unique_ptr<fd::TFDQuery>* kept = nullptr) {
-    auto query = std::make_unique<fd::TFDQuery>(connection);
-    query->setSqlText(insertSql);
-    query->paramByName("ts_no").setAsInteger(key);
-    query->paramByName("tsblob").loadFromFile(path.toStdString());
-    if (executeNow)
-        query->execSQL();
-    if (kept)
-        *kept = std::move(query);
-}
-
-} // namespace
 
 // From 8 MiB on a file is not read whole: the client asks for it piece by
 // piece while the statement runs, each piece at most 16 MiB.

@@ -19,6 +19,8 @@ private slots:
     void init();
     void blob_is_read_whole_however_the_client_answers_data();
     void blob_is_read_whole_however_the_client_answers();
+    void a_blob_on_demand_streams_to_a_file_whole();
+    void a_blob_left_for_later_is_read_only_while_its_row_is_current();
     void a_read_that_stops_short_is_an_error_naming_the_shortfall();
     void a_large_file_goes_in_pieces_and_comes_back_whole_data();
     void a_large_file_goes_in_pieces_and_comes_back_whole();

@@ -26,6 +26,7 @@ struct State {
     // A BLOB read being answered in pieces.
     bool polling = false;
     oraub8 pollAt = 0;
+    oraub8 pollEnd = 0; // where the amount first asked for ends
     // The client's character set as the driver asked for it (null: UTF-8),
     // text defines to re-encode after a fetch, and names handed out.
     std::optional<oci::TextConverter> client;
@@ -218,6 +219,9 @@ sword lobRead2(OCISvcCtx* svc, OCIError* err, OCILobLocator* loc, oraub8* byteAm
     const oraub8 at = piece == OCI_NEXT_PIECE ? s.pollAt : offset;
     oraub8 length = 0;
     REAL(OCILobGetLength2)(svc, err, loc, &length);
+    // Polling goes on until the amount first asked for is in (0: to the end).
+    if (piece != OCI_NEXT_PIECE)
+        s.pollEnd = *byteAmount == 0 ? length : std::min(length, offset - 1 + *byteAmount);
     const oraub8 asked = piece == OCI_NEXT_PIECE || *byteAmount == 0
                              ? bufferLength
                              : std::min(*byteAmount, bufferLength);
@@ -245,7 +249,7 @@ sword lobRead2(OCISvcCtx* svc, OCIError* err, OCILobLocator* loc, oraub8* byteAm
     *byteAmount = got;
     if (answer != LobAnswer::InPieces)
         return OCI_SUCCESS;
-    s.polling = at - 1 + got < length;
+    s.polling = at - 1 + got < s.pollEnd;
     s.pollAt = at + got;
     return s.polling ? OCI_NEED_DATA : OCI_SUCCESS;
 }
