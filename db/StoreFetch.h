@@ -17,9 +17,10 @@ namespace db {
 using BlobUse = std::function<void(const fd::TField& tsblob)>;
 
 // Stores the file named in `pathBox` under the key in `keyBox` and shows
-// "登録しました". The key conversion and the file read come before anything
-// is sent: a bad key (EConvertError) or an unreadable file (EFOpenError)
-// fails without opening the connection.
+// "登録しました". The key conversion and the file's opening come before
+// anything is sent: a bad key (EConvertError) or a file that cannot be opened
+// (EFOpenError) fails without opening the connection. A large file is read
+// while the insert runs; a read failure then (EFOpenError) stores nothing.
 void store(fd::TFDQuery& query, const QLineEdit& keyBox, const QLineEdit& pathBox);
 
 // How the BLOB reaches `use`: read with the row, or left with the client
