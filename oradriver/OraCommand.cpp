@@ -83,8 +83,7 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
                 throwTooLarge(value.name, value.source->sizeHint(), "OCIBindByName");
             slot.source = value.source;
             slot.name = value.name;
-            OCIBind* handle = nullptr;
-            bindPieces(handle, placeholder, slot);
+            bindPieces(placeholder, slot);
             return;
         }
         if (value.isNull || !bytes || bytes->empty()) {
@@ -107,8 +106,9 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
          "OCIBindByName (binding a parameter)");
 }
 
-void OraCommand::bindPieces(OCIBind*& handle, const std::string& placeholder, BindSlot& slot) {
+void OraCommand::bindPieces(const std::string& placeholder, BindSlot& slot) {
     const OciApi& api = connection_.api();
+    OCIBind* handle = nullptr;
     // Room for the whole file and one byte more, so that one that fits goes as one
     // piece: a short read is how its end shows.
     const std::uint64_t room = std::min(maxPiece, (slot.source->sizeHint() + 4096) / 4096 * 4096);

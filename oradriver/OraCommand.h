@@ -54,7 +54,7 @@ private:
 
     void bind(const fd::PhysBind& value, BindSlot& slot);
     // Binds slot.source for sending in pieces through the IN callback.
-    void bindPieces(OCIBind*& handle, const std::string& placeholder, BindSlot& slot);
+    void bindPieces(const std::string& placeholder, BindSlot& slot);
     static sb4 nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
                          void** indicator) noexcept;
     void describeAndDefine();

@@ -202,15 +202,17 @@ std::optional<StagedLob> Statement::stagePieces(LobStore& store, const Binding& 
         if (answer != OCI_CONTINUE)
             throw OraError(ora::CallbackError);
         const bool null = indicator && *static_cast<const sb2*>(indicator) == OCI_IND_NULL;
+        const bool last = piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE;
         const bool inOrder =
             piece <= OCI_LAST_PIECE &&
             (first ? piece != OCI_NEXT_PIECE : piece == OCI_NEXT_PIECE || piece == OCI_LAST_PIECE);
-        // NULL is a whole value, given in one piece; a piece out of order is refused.
-        if (!inOrder || (null && piece != OCI_ONE_PIECE) || (length > 0 && !buffer))
+        // NULL is a whole value, given in one piece; a piece out of order is refused, and
+        // so is an empty one that is not the last, which could go on for ever.
+        if (!inOrder || (null && piece != OCI_ONE_PIECE) || (length > 0 && !buffer) ||
+            (length == 0 && !last))
             throw OraError(ora::BadMode);
         first = false;
-        return {null ? nullptr : buffer, null ? 0 : length,
-                piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE};
+        return {null ? nullptr : buffer, null ? 0 : length, last};
     };
     StagedLob lob = store.stage(next);
     // No bytes at all is NULL, as for a value bound in place.

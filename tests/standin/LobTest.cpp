@@ -139,6 +139,8 @@ void StandinTest::pieces_that_cannot_be_taken_store_nothing_data() {
         << -1 << QByteArray("\x01\x01\x03", 3) << true << 24300;
     QTest::newRow("a piece code that does not exist")
         << -1 << QByteArray("\x07", 1) << true << 24300;
+    QTest::newRow("an empty piece that is not the last")
+        << -1 << QByteArray("\x01\x02\x02\x02\x02\x02", 6) << true << 24300;
     QTest::newRow("no callback given (polling)") << -1 << none << false << 3001;
 }
 
