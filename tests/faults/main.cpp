@@ -58,10 +58,10 @@ QStringList faultTexts(Fault fault) {
     }
 }
 
-// A 5 MiB picture whose every row differs, as an uncompressed bitmap so that
-// each run decodes it quickly.
+// An 8.2 MiB picture whose every row differs, as an uncompressed bitmap so that
+// each run decodes it quickly; from 8 MiB a file is stored in pieces.
 QByteArray bigBitmap() {
-    QImage image(1280, 1366, QImage::Format_RGB32);
+    QImage image(1800, 1600, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -112,7 +112,7 @@ void FaultSweepTest::initTestCase() {
     startFolder_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder_->path()));
     big_ = bigBitmap();
-    QVERIFY(big_.size() >= 5 << 20);
+    QVERIFY(big_.size() >= 8 << 20); // large enough to be stored in pieces
     bigPixels_ = QImage::fromData(big_, "BMP").convertToFormat(QImage::Format_RGB32);
     writeFile(folder_->filePath("big.bmp"), big_);
 
@@ -160,7 +160,7 @@ void FaultSweepTest::connectCleanly() {
 }
 
 // The state a journey starts from, reached without faults: connected, the
-// table there (but for Create) and the 5 MiB row stored under key 1 (but for
+// table there (but for Create) and the 8.2 MiB row stored under key 1 (but for
 // Create and Store), a small picture in Image1 and an older tmp_1.pdf. After
 // a run, the checks have left the window connected and, for the journeys that
 // change no rows, proved the row whole: logging in and storing again would
@@ -192,7 +192,7 @@ void FaultSweepTest::every_journey_survives_a_fault_at_every_point_data() {
     const std::pair<const char*, Journey> journeys[] = {
         {"connect", Journey::Connect},
         {"create", Journey::Create},
-        {"store 5 MiB", Journey::Store},
+        {"store 8.2 MiB", Journey::Store},
         {"fetch into Image1", Journey::FetchPicture},
         {"fetch into tmp_1.pdf", Journey::FetchPdf},
         {"drop", Journey::Drop},
