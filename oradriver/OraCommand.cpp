@@ -133,8 +133,6 @@ sb4 OraCommand::nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4*
     BindSlot& slot = *static_cast<BindSlot*>(context);
     try {
         const bool first = !slot.started;
-        if (first)
-            slot.sent = 0;
         const std::size_t n =
             slot.source->readAt(slot.sent, {slot.piece.data(), slot.piece.size()});
         if (slot.sent + n > maxLongRaw)

@@ -1,8 +1,7 @@
-// Whole-file reads and current-folder paths on POSIX calls.
+// Current-folder paths on POSIX calls.
 #include "rtl/Files.h"
 
 #include "rtl/Exception.h"
-#include "rtl/InputFile.h"
 #include "rtl/Platform.h"
 
 #include <cerrno>
@@ -33,10 +32,6 @@ std::string absolutePath(const std::string& path) {
     if (!path.empty() && path.front() == platform::pathSeparator)
         return path;
     return joinPath(currentFolder(), path);
-}
-
-Bytes readWholeFile(const std::string& path) {
-    return InputFile(path).readAll();
 }
 
 } // namespace rtl

@@ -1,6 +1,6 @@
-// Key conversion and whole-file reads.
+// Key conversion and file reads.
 #include "rtl/Exception.h"
-#include "rtl/Files.h"
+#include "rtl/InputFile.h"
 #include "rtl/StrToInt.h"
 
 #include <QTemporaryDir>
@@ -18,13 +18,13 @@ class RtlTest : public QObject {
 private slots:
     void strToInt_data();
     void strToInt();
-    void readWholeFile_reads_every_byte();
-    void readWholeFile_failures_name_the_full_path_data();
-    void readWholeFile_failures_name_the_full_path();
-    void readWholeFile_refuses_what_is_not_a_regular_file_data();
-    void readWholeFile_refuses_what_is_not_a_regular_file();
-    void readWholeFile_reads_past_a_size_of_zero_data();
-    void readWholeFile_reads_past_a_size_of_zero();
+    void inputFile_reads_every_byte();
+    void inputFile_failures_name_the_full_path_data();
+    void inputFile_failures_name_the_full_path();
+    void inputFile_refuses_what_is_not_a_regular_file_data();
+    void inputFile_refuses_what_is_not_a_regular_file();
+    void inputFile_reads_past_a_size_of_zero_data();
+    void inputFile_reads_past_a_size_of_zero();
 };
 
 void RtlTest::strToInt_data() {
@@ -82,25 +82,25 @@ void RtlTest::strToInt() {
     }
 }
 
-void RtlTest::readWholeFile_reads_every_byte() {
+void RtlTest::inputFile_reads_every_byte() {
     QTemporaryDir dir;
     const std::string path = dir.filePath("data.bin").toStdString();
     std::string content(70000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7);
     std::ofstream(path, std::ios::binary) << content;
-    const rtl::Bytes bytes = rtl::readWholeFile(path);
+    const rtl::Bytes bytes = rtl::InputFile(path).readAll();
     QCOMPARE(bytes.size(), content.size());
     QVERIFY(
         std::equal(content.begin(), content.end(), reinterpret_cast<const char*>(bytes.data())));
 
     std::ofstream(dir.filePath("empty").toStdString(), std::ios::binary);
-    const rtl::Bytes empty = rtl::readWholeFile(dir.filePath("empty").toStdString());
+    const rtl::Bytes empty = rtl::InputFile(dir.filePath("empty").toStdString()).readAll();
     QVERIFY(empty.empty());
     QVERIFY(empty.data() == nullptr);
 }
 
-void RtlTest::readWholeFile_failures_name_the_full_path_data() {
+void RtlTest::inputFile_failures_name_the_full_path_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "missing.bin"
@@ -111,7 +111,7 @@ void RtlTest::readWholeFile_failures_name_the_full_path_data() {
                                       << "No such file or directory";
 }
 
-void RtlTest::readWholeFile_failures_name_the_full_path() {
+void RtlTest::inputFile_failures_name_the_full_path() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
     QTemporaryDir dir;
@@ -119,7 +119,7 @@ void RtlTest::readWholeFile_failures_name_the_full_path() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     try {
-        rtl::readWholeFile(name.toStdString());
+        rtl::InputFile(name.toStdString()).readAll();
         QDir::setCurrent(before);
         QFAIL("no error");
     } catch (const rtl::EFOpenError& e) {
@@ -131,7 +131,7 @@ void RtlTest::readWholeFile_failures_name_the_full_path() {
     }
 }
 
-void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file_data() {
+void RtlTest::inputFile_refuses_what_is_not_a_regular_file_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO with no writer") << "fifo";
     QTest::newRow("link to a FIFO") << "link";
@@ -141,7 +141,7 @@ void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file_data() {
 
 // Opening a FIFO for reading blocks until a writer comes: a regression hangs
 // here until the test times out.
-void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file() {
+void RtlTest::inputFile_refuses_what_is_not_a_regular_file() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const std::string fifo = dir.filePath("fifo").toStdString();
@@ -163,7 +163,7 @@ void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file() {
         path = "/dev/null";
     }
     try {
-        rtl::readWholeFile(path);
+        rtl::InputFile(path).readAll();
         QFAIL("no error");
     } catch (const rtl::EFOpenError& e) {
         QCOMPARE(QString::fromStdString(e.message()),
@@ -174,14 +174,14 @@ void RtlTest::readWholeFile_refuses_what_is_not_a_regular_file() {
         ::close(listener);
 }
 
-void RtlTest::readWholeFile_reads_past_a_size_of_zero_data() {
+void RtlTest::inputFile_reads_past_a_size_of_zero_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("short") << "/proc/self/cmdline";
     // Megabytes, read in growing chunks.
     QTest::newRow("long") << "/proc/kallsyms";
 }
 
-void RtlTest::readWholeFile_reads_past_a_size_of_zero() {
+void RtlTest::inputFile_reads_past_a_size_of_zero() {
     QFETCH(QString, path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -189,7 +189,7 @@ void RtlTest::readWholeFile_reads_past_a_size_of_zero() {
     QCOMPARE(QFileInfo(path).size(), 0);
     const QByteArray expected = file.readAll();
     QVERIFY(!expected.isEmpty());
-    const rtl::Bytes bytes = rtl::readWholeFile(path.toStdString());
+    const rtl::Bytes bytes = rtl::InputFile(path.toStdString()).readAll();
     QCOMPARE(qsizetype(bytes.size()), expected.size());
     QVERIFY(
         std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(bytes.data())));

@@ -2,6 +2,7 @@
 // test takes the client library's direct transfer paths.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -13,6 +14,12 @@ public:
 
     explicit AlignedBytes(std::size_t size)
         : size_(size), data_(static_cast<unsigned char*>(::operator new(size, Alignment))) {}
+    // A copy of `bytes` in aligned memory.
+    static AlignedBytes copyOf(std::span<const unsigned char> bytes) {
+        AlignedBytes copy(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), copy.data());
+        return copy;
+    }
 
     unsigned char* data() noexcept { return data_.get(); }
     const unsigned char* data() const noexcept { return data_.get(); }
