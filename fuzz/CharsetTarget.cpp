@@ -18,8 +18,7 @@
 namespace {
 
 [[noreturn]] void fault(const char* what, const oci::CharacterSet& set) {
-    std::fprintf(stderr, "charset fault: %s (%.*s)\n", what, int(set.name.size()),
-                 set.name.data());
+    std::fprintf(stderr, "charset fault: %s (%.*s)\n", what, int(set.name.size()), set.name.data());
     std::abort();
 }
 

@@ -57,8 +57,8 @@ Session& session() {
         run("echo fuzz | " + admin + " add-account xe FUZZ >/dev/null");
 
         Session made;
-        if (OCIEnvNlsCreate(&made.env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
-                            nullptr, 873, 873) != OCI_SUCCESS)
+        if (OCIEnvNlsCreate(&made.env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                            873, 873) != OCI_SUCCESS)
             setupFailed("OCIEnvNlsCreate");
         made.err = alloc<OCIError>(made.env, OCI_HTYPE_ERROR);
         auto* server = alloc<OCIServer>(made.env, OCI_HTYPE_SERVER);

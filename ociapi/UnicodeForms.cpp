@@ -8,8 +8,8 @@ namespace oci {
 
 namespace {
 struct Lead {
-    unsigned char length;     // bytes in the sequence, 0 when the lead is ill-formed
-    unsigned char secondLow;  // range of the byte after the lead
+    unsigned char length;    // bytes in the sequence, 0 when the lead is ill-formed
+    unsigned char secondLow; // range of the byte after the lead
     unsigned char secondHigh;
 };
 
@@ -80,8 +80,8 @@ std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& pos, Unic
         return cp;
     }
     std::size_t lowLength = 0;
-    const auto low = pos + length < s.size() ? oneSequence(s, pos + length, true, lowLength)
-                                             : std::nullopt;
+    const auto low =
+        pos + length < s.size() ? oneSequence(s, pos + length, true, lowLength) : std::nullopt;
     if (!low || !isLow(*low))
         return std::nullopt;
     pos += length + lowLength;

@@ -56,7 +56,8 @@ TPicture loadPicture(std::span<const std::byte> field) {
     case Kind::Icon:
         return TPicture(kind, detail::decodeIcon(content));
     case Kind::Emf:
-        return TPicture(kind, metafile::loadEmf(content, detail::decodeBitmap, detail::decodeRaster));
+        return TPicture(kind,
+                        metafile::loadEmf(content, detail::decodeBitmap, detail::decodeRaster));
     case Kind::Wmf:
         return TPicture(kind, metafile::loadWmf(content, detail::decodeBitmap));
     }

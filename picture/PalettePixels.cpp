@@ -44,8 +44,7 @@ std::uint64_t lanes(QRgb c) {
 
 bool hasPalette(const QImage& image) {
     const QImage::Format f = image.format();
-    return f == QImage::Format_Indexed8 || f == QImage::Format_Mono ||
-           f == QImage::Format_MonoLSB;
+    return f == QImage::Format_Indexed8 || f == QImage::Format_Mono || f == QImage::Format_MonoLSB;
 }
 
 QImage colourPart(const QImage& image, QSize drawn, const QRect& part) {

@@ -101,10 +101,9 @@ QImage decodeBitmap(Content content) {
     if (header.bitCount == 24) {
         buffer = newPixelBuffer(int(header.width), int(header.height), QImage::Format_RGB32);
     } else if (header.bitCount == 4 || header.bitCount == 8 || header.bitCount == 1) {
-        buffer = newPixelBuffer(int(header.width), int(header.height),
-                                header.bitCount == 1 ? QImage::Format_Mono
-                                                     : QImage::Format_Indexed8,
-                                true);
+        buffer = newPixelBuffer(
+            int(header.width), int(header.height),
+            header.bitCount == 1 ? QImage::Format_Mono : QImage::Format_Indexed8, true);
     }
     QImage image = readWithQt(content, "BMP", std::move(buffer));
     if (image.isNull())

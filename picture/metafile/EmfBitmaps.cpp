@@ -35,8 +35,8 @@ Source source(const Playback& p, const RecordReader& r, std::size_t usageAt, std
     s.dib = readDib(r, r.u32(at), r.u32(at + 4), r.u32(at + 8), r.u32(at + 12),
                     r.u32(usageAt) == dibPalColors, r.u32(usageAt) == dibPalIndices);
     if (!p.painter.isDryRun())
-        s.image = alpha ? decodeDibWithAlpha(*s.dib, p.decodeBitmap)
-                        : decodeDib(*s.dib, p.decodeBitmap);
+        s.image =
+            alpha ? decodeDibWithAlpha(*s.dib, p.decodeBitmap) : decodeDib(*s.dib, p.decodeBitmap);
     return s;
 }
 
@@ -143,8 +143,7 @@ QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoin
               bool set = true) {
     const QRect area = from.toAlignedRect();
     QImage result = image.copy(area).convertToFormat(QImage::Format_ARGB32);
-    const QImage bits =
-        mask.copy(QRect(maskAt, area.size())).convertToFormat(QImage::Format_RGB32);
+    const QImage bits = mask.copy(QRect(maskAt, area.size())).convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         const auto* m = reinterpret_cast<const QRgb*>(bits.constScanLine(y));
@@ -160,8 +159,7 @@ QImage masked(const QImage& image, const QRectF& from, const QImage& mask, QPoin
 QPainterPath maskArea(const QImage& mask, QPoint maskAt, const QRectF& from, const QRectF& to,
                       bool set) {
     const QRect area = from.toAlignedRect();
-    const QImage bits =
-        mask.copy(QRect(maskAt, area.size())).convertToFormat(QImage::Format_RGB32);
+    const QImage bits = mask.copy(QRect(maskAt, area.size())).convertToFormat(QImage::Format_RGB32);
     QList<QRect> runs; // row by row, left to right, as QRegion::setRects wants them
     for (int y = 0; y < bits.height(); ++y) {
         const auto* m = reinterpret_cast<const QRgb*>(bits.constScanLine(y));
@@ -232,8 +230,8 @@ void plgBlt(Playback& p, const RecordReader& r) {
         part = QRectF(QPointF(0, 0), image.size());
     }
     const QTransform place((b.x() - a.x()) / from.width(), (b.y() - a.y()) / from.width(),
-                           (c.x() - a.x()) / from.height(), (c.y() - a.y()) / from.height(),
-                           a.x(), a.y());
+                           (c.x() - a.x()) / from.height(), (c.y() - a.y()) / from.height(), a.x(),
+                           a.y());
     p.painter.blendBitmap(image, part, place, 1, p.dc.state, p.toDevice());
 }
 

@@ -52,8 +52,8 @@ QRegion region(Playback& p, const RecordReader& r, std::size_t at, std::size_t s
                               .normalized();
         // Kept within reach, so that framing never overflows a coordinate.
         constexpr int reach = 1 << 28;
-        rects.push_back(box.intersected(QRect(-reach, -reach, 2 * reach, 2 * reach))
-                            .adjusted(0, 0, -1, -1));
+        rects.push_back(
+            box.intersected(QRect(-reach, -reach, 2 * reach, 2 * reach)).adjusted(0, 0, -1, -1));
     }
     return regionOf(rects);
 }

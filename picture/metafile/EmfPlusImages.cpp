@@ -4,7 +4,6 @@
 // cannot be drawn fails on loading; decoding waits until it is painted.
 #include "picture/metafile/EmfPlusRecords.h"
 
-
 #include <cstring>
 #include <string_view>
 
@@ -74,7 +73,8 @@ QImage pixels(const Image& image) {
         } else if (image.pixelFormat == Argb1555) {
             auto* line = reinterpret_cast<QRgb*>(out);
             for (int x = 0; x < image.width; ++x) {
-                const int v = std::to_integer<int>(row[2 * x]) | std::to_integer<int>(row[2 * x + 1]) << 8;
+                const int v =
+                    std::to_integer<int>(row[2 * x]) | std::to_integer<int>(row[2 * x + 1]) << 8;
                 line[x] = qRgba((v >> 10 & 31) * 255 / 31, (v >> 5 & 31) * 255 / 31,
                                 (v & 31) * 255 / 31, (v & 0x8000) ? 255 : 0);
             }
@@ -117,8 +117,7 @@ void checkImage(const Image& image) {
     const int bits = image.pixelFormat >> 8 & 0xFF;
     if (qtFormat(image.pixelFormat) == QImage::Format_Invalid || image.width <= 0 ||
         image.height <= 0 || (long long)image.width * image.height > maxImagePixels ||
-        image.stride <= 0 ||
-        (long long)image.stride < ((long long)image.width * bits + 7) / 8 ||
+        image.stride <= 0 || (long long)image.stride < ((long long)image.width * bits + 7) / 8 ||
         (long long)image.stride * image.height > (long long)image.bytes.size())
         failMetafile();
 }

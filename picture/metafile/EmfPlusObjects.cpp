@@ -23,13 +23,12 @@ enum ObjectType : std::uint32_t {
 };
 
 // Linear gradient data flags.
-constexpr std::uint32_t brushTransform = 0x02, presetColours = 0x04, blendH = 0x08,
-                        blendV = 0x10;
+constexpr std::uint32_t brushTransform = 0x02, presetColours = 0x04, blendH = 0x08, blendV = 0x10;
 // Pen data flags, in the order their optional fields follow.
-constexpr std::uint32_t penTransform = 0x01, penStartCap = 0x02, penEndCap = 0x04,
-                        penJoin = 0x08, penMiterLimit = 0x10, penLineStyle = 0x20,
-                        penDashCap = 0x40, penDashOffset = 0x80, penDashes = 0x100,
-                        penAlignment = 0x200, penCompound = 0x400;
+constexpr std::uint32_t penTransform = 0x01, penStartCap = 0x02, penEndCap = 0x04, penJoin = 0x08,
+                        penMiterLimit = 0x10, penLineStyle = 0x20, penDashCap = 0x40,
+                        penDashOffset = 0x80, penDashes = 0x100, penAlignment = 0x200,
+                        penCompound = 0x400;
 // Path point flags.
 constexpr std::uint32_t pathRle = 0x1000;
 // Pixel formats: the bits per pixel in bits 8..15; indexed ones have a palette.
@@ -58,10 +57,11 @@ QGradientStops blendStops(const RecordReader& r, std::size_t& at, bool factors, 
         QColor colour;
         if (factors) {
             const double f = std::clamp<double>(finite(r.f32(at + 4 * (n + i))), 0, 1);
-            colour = QColor::fromRgbF(float(start.redF() + (finish.redF() - start.redF()) * f),
-                                      float(start.greenF() + (finish.greenF() - start.greenF()) * f),
-                                      float(start.blueF() + (finish.blueF() - start.blueF()) * f),
-                                      float(start.alphaF() + (finish.alphaF() - start.alphaF()) * f));
+            colour =
+                QColor::fromRgbF(float(start.redF() + (finish.redF() - start.redF()) * f),
+                                 float(start.greenF() + (finish.greenF() - start.greenF()) * f),
+                                 float(start.blueF() + (finish.blueF() - start.blueF()) * f),
+                                 float(start.alphaF() + (finish.alphaF() - start.alphaF()) * f));
         } else {
             colour = argb(r.u32(at + 4 * (n + i)));
         }

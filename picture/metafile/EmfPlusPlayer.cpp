@@ -9,7 +9,7 @@ namespace picture::detail::emfplus {
 
 namespace {
 
-constexpr std::uint16_t dualFlag = 0x0001;     // the header's: EMF records draw the same
+constexpr std::uint16_t dualFlag = 0x0001;      // the header's: EMF records draw the same
 constexpr std::uint16_t continuesFlag = 0x8000; // an object record: more parts follow
 constexpr std::size_t recordHeader = 12;        // type, flags, size, data size
 

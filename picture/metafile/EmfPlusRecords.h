@@ -77,9 +77,9 @@ enum Type : std::uint16_t {
 };
 
 // Flags shared by many records.
-inline constexpr std::uint16_t colourBrush = 0x8000; // the brush field is a colour
-inline constexpr std::uint16_t compressed = 0x4000;  // 16-bit integer points and rectangles
-inline constexpr std::uint16_t relative = 0x0800;    // points relative to the previous one
+inline constexpr std::uint16_t colourBrush = 0x8000;  // the brush field is a colour
+inline constexpr std::uint16_t compressed = 0x4000;   // 16-bit integer points and rectangles
+inline constexpr std::uint16_t relative = 0x0800;     // points relative to the previous one
 inline constexpr std::uint16_t postMultiply = 0x2000; // transforms apply after the world's
 
 // The "EMF+" identifier of comment records that carry EMF+ records.

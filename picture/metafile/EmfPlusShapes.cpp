@@ -23,8 +23,7 @@ void stroke(Playback& p, std::uint32_t penId, const QPainterPath& path) {
 }
 
 void fill(Playback& p, std::uint16_t flags, std::uint32_t brushValue, const QPainterPath& path) {
-    p.painter.plusFill(path, withTexture(p, p.brush(flags, brushValue)),
-                       p.target());
+    p.painter.plusFill(path, withTexture(p, p.brush(flags, brushValue)), p.target());
 }
 
 // `count` rectangles from `at`.
@@ -44,8 +43,8 @@ QPainterPath ellipse(const QRectF& box) {
 }
 
 QPainterPath arc(const RecordReader& r, std::size_t at, std::uint16_t flags, ArcShape shape) {
-    return arcPath(readRect(r, at + 8, flags & compressed), readFloat(r, at),
-                   readFloat(r, at + 4), shape);
+    return arcPath(readRect(r, at + 8, flags & compressed), readFloat(r, at), readFloat(r, at + 4),
+                   shape);
 }
 
 QPainterPath beziers(const QPolygonF& points) {

@@ -46,13 +46,13 @@ struct Image {
 struct Brush {
     enum Kind : std::uint32_t { Solid = 0, Hatch = 1, Texture = 2, PathGradient = 3, Linear = 4 };
     Kind kind = Solid;
-    QColor colour = Qt::black; // solid, hatch foreground, the gradient's start
-    QColor back;               // hatch background, the gradient's end
-    std::uint32_t hatch = 0;   // hatch style, 0 .. 52
-    QRectF rect;               // the linear gradient's start and end, world units
-    std::int32_t wrap = 0;     // 0 tile, 1 flip x, 2 flip y, 3 flip both, 4 clamp
-    QTransform transform;      // the brush's own, before the world transform
-    QGradientStops stops;      // a linear gradient's colours along 0 .. 1
+    QColor colour = Qt::black;          // solid, hatch foreground, the gradient's start
+    QColor back;                        // hatch background, the gradient's end
+    std::uint32_t hatch = 0;            // hatch style, 0 .. 52
+    QRectF rect;                        // the linear gradient's start and end, world units
+    std::int32_t wrap = 0;              // 0 tile, 1 flip x, 2 flip y, 3 flip both, 4 clamp
+    QTransform transform;               // the brush's own, before the world transform
+    QGradientStops stops;               // a linear gradient's colours along 0 .. 1
     std::shared_ptr<const Image> image; // texture brushes, as stored
     QImage texture;                     // and decoded, when painted
 };
@@ -88,8 +88,8 @@ struct Region {
     std::optional<QPainterPath> area;
 };
 
-using StoredObject = std::variant<std::monostate, Brush, Pen, QPainterPath, Font, StringFormat, Image,
-                            Region>;
+using StoredObject =
+    std::variant<std::monostate, Brush, Pen, QPainterPath, Font, StringFormat, Image, Region>;
 
 // What Save and BeginContainer keep and Restore and EndContainer bring back.
 struct Graphics {

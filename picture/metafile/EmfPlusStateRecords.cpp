@@ -39,9 +39,8 @@ void clip(Playback& p, std::uint16_t flags, const std::optional<QPainterPath>& a
     if (area)
         device = p.toDevice().map(*area);
     const auto& current = p.state.graphics.clip;
-    const std::optional<QPainterPath> now =
-        combineClip(current ? std::optional<QPainterPath>(*current) : std::nullopt, device,
-                    flags >> 8 & 0xF);
+    const std::optional<QPainterPath> now = combineClip(
+        current ? std::optional<QPainterPath>(*current) : std::nullopt, device, flags >> 8 & 0xF);
     p.state.graphics.clip = now ? std::make_shared<const QPainterPath>(*now) : nullptr;
 }
 
@@ -51,10 +50,10 @@ void noChange(Playback&, std::uint16_t, const RecordReader&) {}
 
 void addStateHandlers(HandlerTable& t) {
     auto at = [&t](Type type) -> Handler& { return t[type - FirstType]; };
-    for (Type type : {Header, EndOfFile, Comment, SetRenderingOrigin, SetAntiAliasMode,
-                      SetTextRenderingHint, SetTextContrast, SetInterpolationMode,
-                      SetPixelOffsetMode, SetCompositingMode, SetCompositingQuality,
-                      SerializableObject, SetTsGraphics, SetTsClip})
+    for (Type type :
+         {Header, EndOfFile, Comment, SetRenderingOrigin, SetAntiAliasMode, SetTextRenderingHint,
+          SetTextContrast, SetInterpolationMode, SetPixelOffsetMode, SetCompositingMode,
+          SetCompositingQuality, SerializableObject, SetTsGraphics, SetTsClip})
         at(type) = noChange;
     at(GetDc) = [](Playback& p, std::uint16_t, const RecordReader&) {
         p.state.emfRecordsDraw = true;
@@ -113,7 +112,8 @@ void addStateHandlers(HandlerTable& t) {
         if (!current)
             return;
         const QTransform m = p.toDevice();
-        const QPointF shift = m.map(QPointF(readFloat(r, 0), readFloat(r, 4))) - m.map(QPointF(0, 0));
+        const QPointF shift =
+            m.map(QPointF(readFloat(r, 0), readFloat(r, 4))) - m.map(QPointF(0, 0));
         current = std::make_shared<const QPainterPath>(current->translated(shift));
     };
 }

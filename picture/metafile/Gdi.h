@@ -16,26 +16,24 @@ inline constexpr std::uint32_t transparent = 1, opaque = 2;
 
 // Stretch modes for bitmaps drawn at another size: only halftone blends
 // pixels; the others keep or drop whole rows and columns.
-inline constexpr std::uint32_t blackOnWhite = 1, whiteOnBlack = 2, colorOnColor = 3,
-                               halftone = 4;
+inline constexpr std::uint32_t blackOnWhite = 1, whiteOnBlack = 2, colorOnColor = 3, halftone = 4;
 
 // Pen style: line style in the low bits, then end cap, join and pen type.
 inline constexpr std::uint32_t penStyleMask = 0x0000000F;
 inline constexpr std::uint32_t penSolid = 0, penDash = 1, penDot = 2, penDashDot = 3,
-                               penDashDotDot = 4, penNull = 5, penInsideFrame = 6,
-                               penUserStyle = 7, penAlternate = 8;
+                               penDashDotDot = 4, penNull = 5, penInsideFrame = 6, penUserStyle = 7,
+                               penAlternate = 8;
 inline constexpr std::uint32_t penEndCapMask = 0x00000F00;
 inline constexpr std::uint32_t penEndCapRound = 0x000, penEndCapSquare = 0x100,
                                penEndCapFlat = 0x200;
 inline constexpr std::uint32_t penJoinMask = 0x0000F000;
-inline constexpr std::uint32_t penJoinRound = 0x0000, penJoinBevel = 0x1000,
-                               penJoinMiter = 0x2000;
+inline constexpr std::uint32_t penJoinRound = 0x0000, penJoinBevel = 0x1000, penJoinMiter = 0x2000;
 inline constexpr std::uint32_t penTypeMask = 0x000F0000;
 inline constexpr std::uint32_t penCosmetic = 0x00000, penGeometric = 0x10000;
 
 // Brush styles.
-inline constexpr std::uint32_t brushSolid = 0, brushNull = 1, brushHatched = 2,
-                               brushPattern = 3, brushDibPattern = 5, brushDibPatternPt = 6;
+inline constexpr std::uint32_t brushSolid = 0, brushNull = 1, brushHatched = 2, brushPattern = 3,
+                               brushDibPattern = 5, brushDibPatternPt = 6;
 
 // Hatch styles: horizontal, vertical, the diagonal falling from left to
 // right (\), the one rising from left to right (/), and the two crosses.
@@ -44,19 +42,18 @@ inline constexpr std::uint32_t hatchHorizontal = 0, hatchVertical = 1, hatchFDia
 
 // Stock objects, selected by index (EMF sets the high bit).
 inline constexpr std::uint32_t stockFlag = 0x80000000;
-inline constexpr std::uint32_t whiteBrush = 0, lightGreyBrush = 1, greyBrush = 2,
-                               darkGreyBrush = 3, blackBrush = 4, nullBrush = 5, whitePen = 6,
-                               blackPen = 7, nullPen = 8, dcBrush = 18, dcPen = 19;
+inline constexpr std::uint32_t whiteBrush = 0, lightGreyBrush = 1, greyBrush = 2, darkGreyBrush = 3,
+                               blackBrush = 4, nullBrush = 5, whitePen = 6, blackPen = 7,
+                               nullPen = 8, dcBrush = 18, dcPen = 19;
 
 // Binary raster operations (SetROP2) the painter treats apart.
 inline constexpr std::uint32_t r2Nop = 11, r2CopyPen = 13;
 
 // Ternary raster operations.
 inline constexpr std::uint32_t blackness = 0x00000042, notSrcCopy = 0x00330008,
-                               srcInvert = 0x00660046, srcAnd = 0x008800C6,
-                               srcCopy = 0x00CC0020, srcPaint = 0x00EE0086,
-                               dstInvert = 0x00550009, patInvert = 0x005A0049,
-                               dstCopy = 0x00AA0029, patCopy = 0x00F00021,
+                               srcInvert = 0x00660046, srcAnd = 0x008800C6, srcCopy = 0x00CC0020,
+                               srcPaint = 0x00EE0086, dstInvert = 0x00550009,
+                               patInvert = 0x005A0049, dstCopy = 0x00AA0029, patCopy = 0x00F00021,
                                whiteness = 0x00FF0062;
 
 // A quaternary raster operation (MaskBlt) holds the operation for the mask's

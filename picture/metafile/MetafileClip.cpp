@@ -149,7 +149,8 @@ ClipArea ClipArea::combined(const ClipArea& other, ClipOp op) const {
 ClipArea ClipArea::translated(QPointF shift) const {
     if (!region_)
         return ClipArea(path_.translated(shift));
-    return fromRegion(region_->translated(regionCoordinate(shift.x()), regionCoordinate(shift.y())));
+    return fromRegion(
+        region_->translated(regionCoordinate(shift.x()), regionCoordinate(shift.y())));
 }
 
 void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage) const {

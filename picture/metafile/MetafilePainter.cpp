@@ -124,7 +124,7 @@ QPen MetafilePainter::pen(const DcState& dc, const QTransform& toImage) const {
         cap = c == gdi::penEndCapSquare ? Qt::SquareCap
               : c == gdi::penEndCapFlat ? Qt::FlatCap
                                         : Qt::RoundCap;
-        join = j == gdi::penJoinBevel  ? Qt::BevelJoin
+        join = j == gdi::penJoinBevel   ? Qt::BevelJoin
                : j == gdi::penJoinMiter ? Qt::MiterJoin
                                         : Qt::RoundJoin;
     }
@@ -274,9 +274,8 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
     painter_->drawImage(to, image, from);
 }
 
-void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from,
-                                  const QTransform& place, double opacity, const DcState& dc,
-                                  const QTransform& toDevice) {
+void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from, const QTransform& place,
+                                  double opacity, const DcState& dc, const QTransform& toDevice) {
     chargeArea(place.mapRect(QRectF(QPointF(0, 0), from.size())), toDevice);
     if (!painter_ || source.isNull() || opacity <= 0)
         return;
@@ -313,8 +312,8 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
     if (!std::isfinite(area) || std::abs(area) < 1e-9)
         return;
     const QRectF bounds = QPolygonF({a, b, c}).boundingRect();
-    const QRect box =
-        bounds.toAlignedRect().intersected(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+    const QRect box = bounds.toAlignedRect().intersected(
+        QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
     if (box.isEmpty())
         return;
     QImage patch(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -330,10 +329,10 @@ void MetafilePainter::fillTriangle(const std::array<QPointF, 3>& points,
             if (wa < 0 || wb < 0 || wc < 0)
                 continue;
             auto mix = [&](int (QColor::*channel)() const) {
-                return std::clamp(int(std::lround(wa * (colours[0].*channel)() +
-                                                  wb * (colours[1].*channel)() +
-                                                  wc * (colours[2].*channel)())),
-                                  0, 255);
+                return std::clamp(
+                    int(std::lround(wa * (colours[0].*channel)() + wb * (colours[1].*channel)() +
+                                    wc * (colours[2].*channel)())),
+                    0, 255);
             };
             line[x] = qRgb(mix(&QColor::red), mix(&QColor::green), mix(&QColor::blue));
         }

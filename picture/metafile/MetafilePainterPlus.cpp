@@ -28,9 +28,13 @@ double hatchCoverage(std::uint32_t style) {
     if (style >= 6 && style <= 17)
         return percents[style - 6];
     switch (style) {
-    case 18: case 19: case 24: case 25:
+    case 18:
+    case 19:
+    case 24:
+    case 25:
         return 0.25;
-    case 22: case 23:
+    case 22:
+    case 23:
         return 0.375;
     default:
         return 0.5;
@@ -51,13 +55,27 @@ QImage hatchCell(const emfplus::Brush& b) {
         for (int x = 0; x < 8; ++x) {
             bool on = false;
             switch (b.hatch) {
-            case 0: on = y == 0; break;
-            case 1: on = x == 0; break;
-            case 2: on = x == y; break;
-            case 3: on = x + y == 7; break;
-            case 4: on = x == 0 || y == 0; break;
-            case 5: on = x == y || x + y == 7; break;
-            default: on = bayer[y][x] < coverage * 64; break;
+            case 0:
+                on = y == 0;
+                break;
+            case 1:
+                on = x == 0;
+                break;
+            case 2:
+                on = x == y;
+                break;
+            case 3:
+                on = x + y == 7;
+                break;
+            case 4:
+                on = x == 0 || y == 0;
+                break;
+            case 5:
+                on = x == y || x + y == 7;
+                break;
+            default:
+                on = bayer[y][x] < coverage * 64;
+                break;
             }
             cell.setPixelColor(x, y, on ? b.colour : b.back);
         }
@@ -139,10 +157,18 @@ void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& 
                                    : Qt::MiterJoin);
     pen.setMiterLimit(p.miterLimit);
     switch (p.dashStyle) {
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
     case 5: {
         QList<qreal> dashes;
         for (double d : p.dashes)
@@ -153,7 +179,8 @@ void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& 
             pen.setDashPattern(dashes);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (p.dashStyle != 0)
         pen.setDashOffset(p.dashOffset);
@@ -166,7 +193,8 @@ void MetafilePainter::plusClear(QColor colour, const emfplus::Target& target) {
     preparePlus(target);
     painter_->setTransform(QTransform());
     painter_->setCompositionMode(QPainter::CompositionMode_Source);
-    painter_->fillRect(QRect(0, 0, painter_->device()->width(), painter_->device()->height()), colour);
+    painter_->fillRect(QRect(0, 0, painter_->device()->width(), painter_->device()->height()),
+                       colour);
 }
 
 void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& brush,

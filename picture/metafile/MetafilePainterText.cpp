@@ -60,10 +60,10 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     std::vector<double> steps;
     steps.reserve(std::size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const double step = std::size_t(i) < advances.size()
-                                ? advances[std::size_t(i)] * xScale / k
-                                : metrics.horizontalAdvance(text[i]) * stretch +
-                                      dc.charExtra * xScale / k;
+        const double step =
+            std::size_t(i) < advances.size()
+                ? advances[std::size_t(i)] * xScale / k
+                : metrics.horizontalAdvance(text[i]) * stretch + dc.charExtra * xScale / k;
         steps.push_back(step);
     }
     double width = 0;
@@ -72,10 +72,10 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     const std::uint32_t align = dc.textAlign;
     const double dx = (align & gdi::taHorizontalMask) == gdi::taCenter  ? -width / 2
                       : (align & gdi::taHorizontalMask) == gdi::taRight ? -width
-                                                                : 0;
+                                                                        : 0;
     const double dy = (align & gdi::taVerticalMask) == gdi::taBaseline ? 0
                       : (align & gdi::taVerticalMask) == gdi::taBottom ? -metrics.descent()
-                                                               : metrics.ascent();
+                                                                       : metrics.ascent();
     // The escapement in degrees, anticlockwise on the image.
     const double angle = std::fmod(double(f.escapement), 3600.0) / 10;
     // The end of the run along the baseline, turned by the escapement: the

@@ -106,7 +106,7 @@ struct DcState {
     std::uint32_t rop2 = gdi::r2CopyPen;
     std::uint32_t stretchMode = gdi::blackOnWhite;
     std::uint32_t textAlign = gdi::taLeft | gdi::taTop;
-    std::int32_t charExtra = 0;  // extra logical units after each character
+    std::int32_t charExtra = 0; // extra logical units after each character
     bool arcClockwise = false;
     double miterLimit = 10;
     Mapping mapping;

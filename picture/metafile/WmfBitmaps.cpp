@@ -16,8 +16,8 @@ enum class Holds { Dib, DibPaletteIndices, Bitmap16 };
 // A bitmap operation: the bitmap from `bitmapAt` to the record's end, its
 // source rectangle and the destination (logical units). Operations that read
 // no source fill the destination by the raster operation alone.
-void blit(Playback& p, const RecordReader& r, std::uint32_t rop, std::size_t bitmapAt,
-          Holds holds, const QRectF& source, const QRectF& to) {
+void blit(Playback& p, const RecordReader& r, std::uint32_t rop, std::size_t bitmapAt, Holds holds,
+          const QRectF& source, const QRectF& to) {
     if (!ropUsesSource(rop)) {
         p.painter.fillByRop(to, rop, p.dc.state, p.toDevice());
         return;
@@ -83,8 +83,7 @@ void bitBlt(Playback& p, const RecordReader& r, Holds holds) {
 void setDibToDev(Playback& p, const RecordReader& r) {
     const double h = param(r, 5), w = param(r, 6);
     blit(p, r, gdi::srcCopy, 24, word(r, 0) == dibPalColors ? Holds::DibPaletteIndices : Holds::Dib,
-         QRectF(param(r, 4), param(r, 3), w, h),
-         QRectF(param(r, 8), param(r, 7), w, h));
+         QRectF(param(r, 4), param(r, 3), w, h), QRectF(param(r, 8), param(r, 7), w, h));
 }
 
 // style, colour use, the DIB. A BS_PATTERN brush is the recording of a

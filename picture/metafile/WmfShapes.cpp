@@ -47,8 +47,7 @@ void frameRegion(Playback& p, const RecordReader& r) {
     if (!region || !logBrush)
         return;
     p.spend(5.0 * region->rects.rectCount());
-    p.painter.fillShape(pathOf(frameOf(region->rects, w, h)), *logBrush, p.dc.state,
-                        p.toDevice());
+    p.painter.fillShape(pathOf(frameOf(region->rects, w, h)), *logBrush, p.dc.state, p.toDevice());
 }
 
 } // namespace

@@ -58,8 +58,9 @@ void createRegion(Playback& p, const RecordReader& r) {
         for (std::size_t e = 0; e + 1 < edges; e += 2) {
             const int left = r.i16(at + 6 + 2 * e), right = r.i16(at + 8 + 2 * e);
             // Right and bottom edges are exclusive.
-            rects.push_back(
-                QRect(QPoint(left, top), QPoint(right, bottom)).normalized().adjusted(0, 0, -1, -1));
+            rects.push_back(QRect(QPoint(left, top), QPoint(right, bottom))
+                                .normalized()
+                                .adjusted(0, 0, -1, -1));
         }
         at += 6 + 2 * edges + 2;
         r.need(at - 2, 2);

@@ -3,10 +3,10 @@
 // session is registered so that the test hook can lose them all at once.
 #pragma once
 
-#include "standin/storage/Link.h"
-#include "standin/storage/LobFiles.h"
 #include "standin/common/Service.h"
 #include "standin/common/Sqlite.h"
+#include "standin/storage/Link.h"
+#include "standin/storage/LobFiles.h"
 
 #include <memory>
 #include <string>

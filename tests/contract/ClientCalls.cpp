@@ -245,17 +245,17 @@ void ContractTest::callback_that_stops_a_store_is_ora_24343() {
              OCI_ERROR);
     QCOMPARE(client_->code(), 24343);
     Connection::Pieces plain;
-    QCOMPARE(client_->insertInPieces(2002, bytes, plain, OCI_COMMIT_ON_SUCCESS,
-                                     "selvane_contract_tbl"),
-             OCI_SUCCESS);
+    QCOMPARE(
+        client_->insertInPieces(2002, bytes, plain, OCI_COMMIT_ON_SUCCESS, "selvane_contract_tbl"),
+        OCI_SUCCESS);
     DescribedQuery query(oci_, *client_, false);
     for (const auto& [key, stored] : {std::pair(2001, false), std::pair(2002, true)}) {
         query.key = key;
         QCOMPARE(client_->execute(query.stmt, 0), OCI_SUCCESS);
         int keyOut = 0;
         OCIDefine* define = nullptr;
-        oci_.OCIDefineByPos(query.stmt, &define, client_->err, 1, &keyOut, sizeof keyOut,
-                            SQLT_INT, nullptr, nullptr, nullptr, OCI_DEFAULT);
+        oci_.OCIDefineByPos(query.stmt, &define, client_->err, 1, &keyOut, sizeof keyOut, SQLT_INT,
+                            nullptr, nullptr, nullptr, OCI_DEFAULT);
         const sword fetched =
             oci_.OCIStmtFetch2(query.stmt, client_->err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
         QCOMPARE(fetched, stored ? OCI_SUCCESS : OCI_NO_DATA);

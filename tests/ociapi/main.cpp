@@ -135,8 +135,8 @@ void OciApiTest::invalid_input_is_an_error_at_its_offset_data() {
         << "UTF8" << false << QByteArray("a\xf0\x9f\x98\x80") << 1;
     QTest::newRow("CESU-8 lone high half") << "UTF8" << false << QByteArray("\xed\xa0\xbdz") << 0;
     QTest::newRow("CESU-8 lone low half") << "UTF8" << false << QByteArray("z\xed\xb8\x80") << 1;
-    QTest::newRow("UTF-8 5-byte form") << "AL32UTF8" << false << QByteArray("a\xf8\x88\x80\x80\x80")
-                                       << 1;
+    QTest::newRow("UTF-8 5-byte form")
+        << "AL32UTF8" << false << QByteArray("a\xf8\x88\x80\x80\x80") << 1;
     QTest::newRow("UTF-8 6-byte form")
         << "AL32UTF8" << true << QByteArray("\xfc\x84\x80\x80\x80\x80") << 0;
     QTest::newRow("UTF-8 F8 lead posing as 4 bytes")
@@ -181,8 +181,10 @@ void OciApiTest::look_alikes_are_refused_not_sent_data() {
     QTest::addColumn<int>("offset");
     QTest::newRow("e-acute in IBM943 becomes a control")
         << "JA16SJIS" << QByteArray("caf\xc3\xa9") << 3;
-    QTest::newRow("YEN SIGN in IBM943 becomes backslash")
-        << "JA16SJIS" << QByteArray("\xc2\xa5" "100") << 0;
+    QTest::newRow("YEN SIGN in IBM943 becomes backslash") << "JA16SJIS"
+                                                          << QByteArray("\xc2\xa5"
+                                                                        "100")
+                                                          << 0;
     QTest::newRow("YEN SIGN in EUC-JP becomes backslash")
         << "JA16EUC" << QByteArray("x\xc2\xa5") << 1;
     QTest::newRow("U+525D in EUC-JP becomes U+5265")

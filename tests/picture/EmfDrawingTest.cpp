@@ -26,8 +26,8 @@ picture::TPicture load(const QByteArray& b) {
 const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), black = qRgb(0, 0, 0),
            none = qRgba(0, 0, 0, 0);
 constexpr quint32 refRed = 0x0000FF, refBlue = 0xFF0000, refGrey = 0x808080;
-constexpr quint32 geometric = 0x10000, endCapFlat = 0x200, endCapSquare = 0x100,
-                  joinBevel = 0x1000, joinMiter = 0x2000;
+constexpr quint32 geometric = 0x10000, endCapFlat = 0x200, endCapSquare = 0x100, joinBevel = 0x1000,
+                  joinMiter = 0x2000;
 
 EmfBuilder page() {
     return EmfBuilder(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264});
@@ -120,8 +120,8 @@ QByteArray stretchDiBits(const QRect& to, const QRect& from, const Dib& d, quint
 // transform, usage, bitmap and source size.
 QByteArray bltParams(const QRect& to, quint32 op, const QRect& from, const Dib& d) {
     const qint64 at = 8 + 100;
-    return EmfBuilder::words({0, 0, 0, 0, to.x(), to.y(), to.width(), to.height(), op, from.x(),
-                              from.y()}) +
+    return EmfBuilder::words(
+               {0, 0, 0, 0, to.x(), to.y(), to.width(), to.height(), op, from.x(), from.y()}) +
            EmfBuilder::floats({1, 0, 0, 1, 0, 0}) +
            EmfBuilder::words({0, 0, at, d.header.size(), at + d.header.size(), d.bits.size(),
                               from.width(), from.height()}) +
@@ -144,8 +144,8 @@ QByteArray plgBltParams(QPoint a, QPoint b, QPoint c, const QRect& from, const D
     return EmfBuilder::words({0, 0, 0, 0, a.x(), a.y(), b.x(), b.y(), c.x(), c.y(), from.x(),
                               from.y(), from.width(), from.height()}) +
            EmfBuilder::floats({1, 0, 0, 1, 0, 0}) +
-           EmfBuilder::words({0, 0, at, d.header.size(), at + d.header.size(), d.bits.size(), 0,
-                              0, 0, 0, 0, 0, 0}) +
+           EmfBuilder::words({0, 0, at, d.header.size(), at + d.header.size(), d.bits.size(), 0, 0,
+                              0, 0, 0, 0, 0}) +
            d.header + d.bits;
 }
 
@@ -182,8 +182,8 @@ void EmfDrawingTest::records_draw_data() {
     {
         // Regions of x 0-100 then 50-150 combined by exclusive or.
         auto region = [](int left, int right) {
-            const QByteArray data = EmfBuilder::words({32, 1, 1, 16, left, 0, right, 100, left, 0,
-                                                       right, 100});
+            const QByteArray data =
+                EmfBuilder::words({32, 1, 1, 16, left, 0, right, 100, left, 0, right, 100});
             return EmfBuilder::words({data.size(), 0}) + data;
         };
         QByteArray copy = region(0, 100), xored = region(50, 150);
@@ -221,10 +221,7 @@ void EmfDrawingTest::records_draw_data() {
         auto line = [](quint32 style) {
             EmfBuilder b = page();
             magnified(b);
-            return extPen(b, style, 1, 0)
-                .record(MoveToEx, {0, 5})
-                .record(LineTo, {20, 5})
-                .bytes();
+            return extPen(b, style, 1, 0).record(MoveToEx, {0, 5}).record(LineTo, {20, 5}).bytes();
         };
         QTest::newRow("cosmetic pen stays one pixel when magnified")
             << line(0) << QPoint(100, 53) << none << 0;
@@ -292,8 +289,8 @@ void EmfDrawingTest::records_draw_data() {
         pixels.setPixel(0, 0, qRgba(128, 0, 0, 128));
         pixels.setPixel(1, 0, qRgba(0, 0, 0, 0));
         EmfBuilder b = bluePage();
-        b.record(AlphaBlend, bltParams({0, 0, 200, 100}, 255u << 16 | 1u << 24, {0, 0, 2, 1},
-                                       dib(pixels, 32)));
+        b.record(AlphaBlend,
+                 bltParams({0, 0, 200, 100}, 255u << 16 | 1u << 24, {0, 0, 2, 1}, dib(pixels, 32)));
         const QByteArray bytes = b.bytes();
         QTest::newRow("alpha blend with the source's alpha, half")
             << bytes << QPoint(50, 50) << qRgb(128, 0, 127) << 2;
@@ -401,19 +398,17 @@ void EmfDrawingTest::records_draw_data() {
         EmfBuilder across = page(), down = page();
         across.record(GradientFill, gradient(0, corners, 2, {0, 1}, 1));
         down.record(GradientFill, gradient(1, corners, 2, {0, 1}, 1));
-        QTest::newRow("horizontal gradient, left")
-            << across.bytes() << QPoint(1, 90) << red << 4;
+        QTest::newRow("horizontal gradient, left") << across.bytes() << QPoint(1, 90) << red << 4;
         QTest::newRow("horizontal gradient, middle")
             << across.bytes() << QPoint(100, 90) << qRgb(128, 0, 128) << 4;
         QTest::newRow("vertical gradient, top") << down.bytes() << QPoint(190, 1) << red << 6;
         QTest::newRow("vertical gradient, middle")
             << down.bytes() << QPoint(190, 50) << qRgb(128, 0, 128) << 4;
         EmfBuilder triangle = page();
-        triangle.record(GradientFill,
-                        gradient(2,
-                                 vertex(0, 0, red) + vertex(198, 0, qRgb(0, 255, 0)) +
-                                     vertex(0, 99, blue),
-                                 3, {0, 1, 2}, 1));
+        triangle.record(
+            GradientFill,
+            gradient(2, vertex(0, 0, red) + vertex(198, 0, qRgb(0, 255, 0)) + vertex(0, 99, blue),
+                     3, {0, 1, 2}, 1));
         QTest::newRow("triangle gradient blends its corners")
             << triangle.bytes() << QPoint(66, 33) << qRgb(85, 85, 85) << 6;
         QTest::newRow("triangle gradient stays inside")

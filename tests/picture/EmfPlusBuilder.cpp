@@ -16,8 +16,8 @@ constexpr quint32 graphicsVersion = 0xDBC01002;
 // A frame of 26.458 hundredths of a millimetre per pixel on a device of
 // 960 pixels over 254 mm: 96 dots per inch.
 EmfPlusBuilder::EmfPlusBuilder(QSize size, bool dual)
-    : emf_(QRect(0, 0, size.width() * 2540 / 96, size.height() * 2540 / 96), {960, 960},
-           {254, 254}, 16) {
+    : emf_(QRect(0, 0, size.width() * 2540 / 96, size.height() * 2540 / 96), {960, 960}, {254, 254},
+           16) {
     plus(emfplus::Header, dual ? 1 : 0, EmfBuilder::words({graphicsVersion, 1, 96, 96}));
     flush();
 }
@@ -34,8 +34,7 @@ EmfPlusBuilder& EmfPlusBuilder::plus(quint16 type, quint16 flags, const QByteArr
     return *this;
 }
 
-EmfPlusBuilder& EmfPlusBuilder::object(quint8 id, quint8 type, const QByteArray& data,
-                                       int parts) {
+EmfPlusBuilder& EmfPlusBuilder::object(quint8 id, quint8 type, const QByteArray& data, int parts) {
     const quint16 flags = quint16(type) << 8 | id;
     // Parts of whole words, as records are.
     const qsizetype step = ((data.size() + parts - 1) / parts + 3) / 4 * 4;
@@ -112,8 +111,7 @@ QByteArray EmfPlusBuilder::path(const QList<QPointF>& pts, const QList<quint8>& 
     return b;
 }
 
-QByteArray EmfPlusBuilder::font(float emSize, quint32 unit, quint32 style,
-                                const QString& family) {
+QByteArray EmfPlusBuilder::font(float emSize, quint32 unit, quint32 style, const QString& family) {
     QByteArray b = EmfBuilder::words({graphicsVersion}) + EmfBuilder::floats({emSize}) +
                    EmfBuilder::words({unit, style, 0, family.size()});
     return b + EmfBuilder::utf16(family);
@@ -121,8 +119,8 @@ QByteArray EmfPlusBuilder::font(float emSize, quint32 unit, quint32 style,
 
 QByteArray EmfPlusBuilder::argbBitmap(const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QByteArray b = EmfBuilder::words({graphicsVersion, 1, argb.width(), argb.height(),
-                                      argb.width() * 4, 0x0026200A, 0});
+    QByteArray b = EmfBuilder::words(
+        {graphicsVersion, 1, argb.width(), argb.height(), argb.width() * 4, 0x0026200A, 0});
     for (int y = 0; y < argb.height(); ++y)
         b.append(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4);
     return b;

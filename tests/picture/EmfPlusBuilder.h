@@ -57,8 +57,15 @@ enum : quint16 {
     StrokeFillPath = 0x4037,
 };
 // Object types, in bits 8..14 of an object record's flags.
-enum : quint8 { BrushObject = 1, PenObject = 2, PathObject = 3, RegionObject = 4,
-                ImageObject = 5, FontObject = 6, StringFormatObject = 7 };
+enum : quint8 {
+    BrushObject = 1,
+    PenObject = 2,
+    PathObject = 3,
+    RegionObject = 4,
+    ImageObject = 5,
+    FontObject = 6,
+    StringFormatObject = 7
+};
 // Record flags.
 constexpr quint16 colourBrush = 0x8000, compressed = 0x4000, postMultiply = 0x2000;
 } // namespace emfplus

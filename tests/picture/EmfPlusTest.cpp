@@ -72,8 +72,8 @@ void EmfPlusTest::arcs_go_clockwise_by_true_angles_data() {
         << circle << 0.0 << -90.0 << QPointF(10, 0) << QPointF(0, -10);
     QTest::newRow("true angle on a wide ellipse, not its parameter")
         << wide << 0.0 << 45.0 << QPointF(20, 0) << QPointF(8.944, 8.944);
-    QTest::newRow("start past a turn") << circle << 450.0 << 90.0 << QPointF(0, 10)
-                                       << QPointF(-10, 0);
+    QTest::newRow("start past a turn")
+        << circle << 450.0 << 90.0 << QPointF(0, 10) << QPointF(-10, 0);
 }
 
 void EmfPlusTest::arcs_go_clockwise_by_true_angles() {
@@ -84,9 +84,8 @@ void EmfPlusTest::arcs_go_clockwise_by_true_angles() {
     QFETCH(QPointF, to);
     const QPainterPath arc = ep::arcPath(box, start, sweep, ep::ArcShape::Arc);
     const QPointF first = arc.elementAt(0), last = arc.currentPosition();
-    QVERIFY2(QLineF(first, from).length() < 0.01, qPrintable(QStringLiteral("%1,%2")
-                                                                  .arg(first.x())
-                                                                  .arg(first.y())));
+    QVERIFY2(QLineF(first, from).length() < 0.01,
+             qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
     QVERIFY2(QLineF(last, to).length() < 0.01,
              qPrintable(QStringLiteral("%1,%2").arg(last.x()).arg(last.y())));
 }
@@ -160,7 +159,7 @@ void EmfPlusTest::gdi_paths_and_parallelograms() {
     const QPolygonF points{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {25, 5}, {30, 0}, {35, 5}};
     const std::uint8_t types[] = {0, 1, 1, 0x81, 0, 3, 3, 3};
     const QPainterPath path = ep::gdiPath(points, types);
-    QVERIFY(path.contains(QPointF(5, 5)));       // the closed square
+    QVERIFY(path.contains(QPointF(5, 5)));            // the closed square
     QCOMPARE(path.currentPosition(), QPointF(35, 5)); // the curve's end
     QCOMPARE(path.elementAt(6).type, QPainterPath::CurveToElement);
     // A curve short of points continues as lines rather than reading past.
@@ -179,9 +178,9 @@ void EmfPlusTest::plus_only_records_draw_data() {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QPoint>("blankAt");
-    QTest::newRow("fill rects with a colour") << Build([](EmfPlusBuilder& b) {
-        fillRect(b, QRectF(10, 10, 40, 30), red);
-    }) << QPoint(30, 25) << red << QPoint(60, 25);
+    QTest::newRow("fill rects with a colour")
+        << Build([](EmfPlusBuilder& b) { fillRect(b, QRectF(10, 10, 40, 30), red); })
+        << QPoint(30, 25) << red << QPoint(60, 25);
     QTest::newRow("fill rects with a brush object, 16-bit rectangles")
         << Build([](EmfPlusBuilder& b) {
                redBrushBluePen(b);
@@ -193,18 +192,18 @@ void EmfPlusTest::plus_only_records_draw_data() {
         b.plus(emfplus::FillPolygon, emfplus::colourBrush,
                EmfPlusBuilder::argb(red) + words({3}) +
                    EmfPlusBuilder::points({{10, 10}, {110, 10}, {10, 110}}));
-    }) << QPoint(20, 20) << red << QPoint(100, 100);
+    }) << QPoint(20, 20) << red
+                             << QPoint(100, 100);
     QTest::newRow("ellipse") << Build([](EmfPlusBuilder& b) {
         b.plus(emfplus::FillEllipse, emfplus::colourBrush,
                EmfPlusBuilder::argb(red) + EmfPlusBuilder::rect({20, 20, 100, 60}));
-    }) << QPoint(70, 50) << red << QPoint(22, 22);
-    QTest::newRow("pie: a quarter clockwise from three o'clock")
-        << Build([](EmfPlusBuilder& b) {
-               b.plus(emfplus::FillPie, emfplus::colourBrush,
-                      EmfPlusBuilder::argb(red) + floats({0, 90}) +
-                          EmfPlusBuilder::rect({20, 20, 100, 100}));
-           })
-        << QPoint(90, 90) << red << QPoint(90, 50);
+    }) << QPoint(70, 50) << red
+                             << QPoint(22, 22);
+    QTest::newRow("pie: a quarter clockwise from three o'clock") << Build([](EmfPlusBuilder& b) {
+        b.plus(emfplus::FillPie, emfplus::colourBrush,
+               EmfPlusBuilder::argb(red) + floats({0, 90}) +
+                   EmfPlusBuilder::rect({20, 20, 100, 100}));
+    }) << QPoint(90, 90) << red << QPoint(90, 50);
     QTest::newRow("lines with a pen of four units") << Build([](EmfPlusBuilder& b) {
         redBrushBluePen(b);
         b.plus(emfplus::DrawLines, 1, words({2}) + EmfPlusBuilder::points({{10, 50}, {200, 50}}));
@@ -252,8 +251,7 @@ void EmfPlusTest::plus_only_records_draw_data() {
         b.plus(emfplus::FillRects, 0, words({3, 1}) + EmfPlusBuilder::rect({0, 0, 200, 100}));
     }) << QPoint(50, 3) << yellow << QPoint(50, 150);
     QTest::newRow("linear gradient from red to blue") << Build([](EmfPlusBuilder& b) {
-        b.object(3, emfplus::BrushObject,
-                 EmfPlusBuilder::linearBrush({0, 0, 200, 10}, red, blue));
+        b.object(3, emfplus::BrushObject, EmfPlusBuilder::linearBrush({0, 0, 200, 10}, red, blue));
         b.plus(emfplus::FillRects, 0, words({3, 1}) + EmfPlusBuilder::rect({0, 0, 200, 100}));
     }) << QPoint(2, 50) << red << QPoint(100, 150);
     QTest::newRow("bitmap of argb pixels") << Build([](EmfPlusBuilder& b) {
@@ -359,12 +357,10 @@ void EmfPlusTest::emf_records_draw_only_after_get_dc() {
 
 void EmfPlusTest::undrawable_plus_only_file_fails_with_the_metafile_message_data() {
     QTest::addColumn<Build>("build");
-    QTest::newRow("a record type not played") << Build([](EmfPlusBuilder& b) {
-        b.plus(emfplus::StrokeFillPath, 0, {});
-    });
-    QTest::newRow("an unknown record type") << Build([](EmfPlusBuilder& b) {
-        b.plus(0x40FF, 0, {});
-    });
+    QTest::newRow("a record type not played")
+        << Build([](EmfPlusBuilder& b) { b.plus(emfplus::StrokeFillPath, 0, {}); });
+    QTest::newRow("an unknown record type")
+        << Build([](EmfPlusBuilder& b) { b.plus(0x40FF, 0, {}); });
     QTest::newRow("a brush slot never filled") << Build([](EmfPlusBuilder& b) {
         b.plus(emfplus::FillRects, 0, words({9, 1}) + EmfPlusBuilder::rect({0, 0, 9, 9}));
     });

@@ -213,8 +213,8 @@ QByteArray emfXoringClipRegions(int count) {
 
 QByteArray wmfFramingRegion(int rects, int count) {
     WmfBuilder b(QRect(0, 0, 1000, 500), 1000, 8);
-    b.record(meta::CreateBrushIndirect, WmfBuilder::words({0}) + WmfBuilder::dword(0xFF) +
-                                            WmfBuilder::words({0}));
+    b.record(meta::CreateBrushIndirect,
+             WmfBuilder::words({0}) + WmfBuilder::dword(0xFF) + WmfBuilder::words({0}));
     std::vector<QRect> scattered;
     for (int i = 0; i < rects; ++i)
         scattered.push_back(QRect(i * 37 % 990, i * 13 % 490, 7, 7));
@@ -233,8 +233,8 @@ QByteArray wmfWideStar(int points, int width) {
     QByteArray star = WmfBuilder::words({points});
     const double step = 2 * 3.14159265358979 * (points / 2 - 1) / points;
     for (int k = 0; k < points; ++k)
-        star += WmfBuilder::words({int(50 + 50 * std::cos(k * step)),
-                                   int(50 + 50 * std::sin(k * step))});
+        star += WmfBuilder::words(
+            {int(50 + 50 * std::cos(k * step)), int(50 + 50 * std::sin(k * step))});
     return b.record(meta::Polygon, star).bytes();
 }
 

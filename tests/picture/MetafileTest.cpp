@@ -310,7 +310,7 @@ QRect textBox(std::initializer_list<std::pair<quint32, QByteArray>> state, const
     EmfBuilder b(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264}); // 200 x 100 pixels
     b.record(ExtCreateFontIndirectW,
              EmfBuilder::words({1, -20, fontWidth, escapement, 0, 400, 0, 0}) +
-                                         EmfBuilder::utf16(QString(32, QChar(0))))
+                 EmfBuilder::utf16(QString(32, QChar(0))))
         .record(SelectObject, {1})
         .record(SetTextColor, {0x0000FF})
         .record(SetBkMode, {1});

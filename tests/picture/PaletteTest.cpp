@@ -40,15 +40,15 @@ void PaletteTest::palette_pictures_keep_their_indexes_data() {
     QTest::addColumn<QRgb>("corner");
     QTest::newRow("gif") << fixtures::gif({.width = 40, .height = 30}) << QSize(40, 30)
                          << fixtures::gifPaletteColour(2);
-    QTest::newRow("gif of one colour") << fixtures::gifOfOneColour(300) << QSize(300, 300)
-                                       << fixtures::gifPaletteColour(1);
+    QTest::newRow("gif of one colour")
+        << fixtures::gifOfOneColour(300) << QSize(300, 300) << fixtures::gifPaletteColour(1);
     QTest::newRow("rle8 bitmap claiming more than it holds")
         << fixtures::rle8BitmapClaiming(500, 400) << QSize(500, 400) << qRgb(255, 0, 0);
     QImage palette(20, 10, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 0)});
     palette.fill(1);
-    QTest::newRow("palette bitmap") << fixtures::encodeWithQt(palette, "BMP") << QSize(20, 10)
-                                    << qRgb(200, 100, 0);
+    QTest::newRow("palette bitmap")
+        << fixtures::encodeWithQt(palette, "BMP") << QSize(20, 10) << qRgb(200, 100, 0);
 }
 
 void PaletteTest::palette_pictures_keep_their_indexes() {
@@ -74,15 +74,15 @@ void PaletteTest::colour_part_averages_what_each_pixel_covers_data() {
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
     QTest::newRow("natural size") << indexes({0, 1, 2}) << QSize(3, 1) << QRect(0, 0, 3, 1)
                                   << QList<QRgb>{red, blue, white};
-    QTest::newRow("part at natural size") << indexes({0, 1, 2}) << QSize(3, 1)
-                                          << QRect(1, 0, 2, 1) << QList<QRgb>{blue, white};
+    QTest::newRow("part at natural size")
+        << indexes({0, 1, 2}) << QSize(3, 1) << QRect(1, 0, 2, 1) << QList<QRgb>{blue, white};
     QTest::newRow("halved: pairs averaged, rounded")
         << indexes({0, 0, 0, 1}) << QSize(2, 1) << QRect(0, 0, 2, 1)
         << QList<QRgb>{red, qRgb(128, 0, 128)};
-    QTest::newRow("rows averaged too") << indexes({0, 3}, 2) << QSize(1, 1) << QRect(0, 0, 1, 1)
-                                       << QList<QRgb>{qRgb(128, 0, 0)};
-    QTest::newRow("enlarged: nearest pixel") << indexes({0, 1}) << QSize(4, 1)
-                                             << QRect(1, 0, 2, 1) << QList<QRgb>{red, blue};
+    QTest::newRow("rows averaged too")
+        << indexes({0, 3}, 2) << QSize(1, 1) << QRect(0, 0, 1, 1) << QList<QRgb>{qRgb(128, 0, 0)};
+    QTest::newRow("enlarged: nearest pixel")
+        << indexes({0, 1}) << QSize(4, 1) << QRect(1, 0, 2, 1) << QList<QRgb>{red, blue};
     QTest::newRow("part clipped to the drawn picture")
         << indexes({0, 1}) << QSize(2, 1) << QRect(1, 0, 5, 5) << QList<QRgb>{blue};
     QImage mono(9, 1, QImage::Format_Mono);
@@ -99,8 +99,8 @@ void PaletteTest::colour_part_averages_what_each_pixel_covers_data() {
     wide.fill(1);
     for (int x = 0; x < 300; ++x)
         wide.setPixel(x, 1, 0);
-    QTest::newRow("1200 pixels under one") << wide << QSize(1, 1) << QRect(0, 0, 1, 1)
-                                           << QList<QRgb>{qRgb(255, 191, 191)};
+    QTest::newRow("1200 pixels under one")
+        << wide << QSize(1, 1) << QRect(0, 0, 1, 1) << QList<QRgb>{qRgb(255, 191, 191)};
 }
 
 void PaletteTest::colour_part_averages_what_each_pixel_covers() {
@@ -119,9 +119,15 @@ void PaletteTest::colour_part_averages_what_each_pixel_covers() {
 // A window onto a large picture, as the viewer paints it: the colours match
 // the indexes, on a canvas and off it.
 void PaletteTest::painting_colours_only_the_part_that_shows() {
-    const picture::TPicture framed =
-        load(fixtures::gif({.width = 300, .height = 200, .fill = 1, .corner = 2, .background = 3,
-                            .screenWidth = 400, .screenHeight = 300, .left = 50, .top = 40}));
+    const picture::TPicture framed = load(fixtures::gif({.width = 300,
+                                                         .height = 200,
+                                                         .fill = 1,
+                                                         .corner = 2,
+                                                         .background = 3,
+                                                         .screenWidth = 400,
+                                                         .screenHeight = 300,
+                                                         .left = 50,
+                                                         .top = 40}));
     QImage window(20, 20, QImage::Format_RGB32);
     window.fill(Qt::black);
     QPainter painter(&window);

@@ -163,9 +163,10 @@ void PictureTest::decoding_gives_size_and_pixels_data() {
     QTest::newRow("opaque png") << encodeWithQt(filled(5, 4, QImage::Format_RGB32, orange), "PNG")
                                 << Kind::Png << QSize(5, 4) << QPoint(4, 3) << orange << 0;
     // Over 8 MiB of pixels: decoded into a buffer mapped for huge pages.
-    QTest::newRow("large png")
-        << encodeWithQt(filled(2048, 1100, QImage::Format_RGB32, orange), "PNG") << Kind::Png
-        << QSize(2048, 1100) << QPoint(2047, 1099) << orange << 0;
+    QTest::newRow("large png") << encodeWithQt(filled(2048, 1100, QImage::Format_RGB32, orange),
+                                               "PNG")
+                               << Kind::Png << QSize(2048, 1100) << QPoint(2047, 1099) << orange
+                               << 0;
     QImage alpha = filled(5, 4, QImage::Format_ARGB32, qRgba(200, 100, 50, 128));
     alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
     QTest::newRow("png half alpha kept") << encodeWithQt(alpha, "PNG") << Kind::Png << QSize(5, 4)

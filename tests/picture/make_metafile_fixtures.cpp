@@ -124,8 +124,7 @@ bool shapes(const QDir& dir) {
     b.object(4, emfplus::PathObject,
              EmfPlusBuilder::path({{130, 150}, {170, 150}, {210, 230}, {150, 230}, {130, 190}},
                                   {0, 1, 3, 3, 0x83}));
-    b.plus(emfplus::FillPath, emfplus::colourBrush | 4,
-           EmfPlusBuilder::argb(QColor(0, 150, 0)));
+    b.plus(emfplus::FillPath, emfplus::colourBrush | 4, EmfPlusBuilder::argb(QColor(0, 150, 0)));
     b.plus(emfplus::DrawPath, 4, words({1}));
     p.mean({140, 160, 10, 10}, QColor(0, 150, 0), "filled path");
     // Lines clipped to a rectangle.
@@ -235,9 +234,8 @@ int main(int argc, char** argv) {
         const QSize size = naturalSize(args[2]);
         if (page.isNull() || size.isEmpty())
             return 1;
-        const QRect middle(QPoint((page.width() - size.width()) / 2,
-                                  (page.height() - size.height()) / 2),
-                           size);
+        const QRect middle(
+            QPoint((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
         return savePng(onWhite(page.copy(middle)), args[3]) ? 0 : 1;
     }
     if (args.size() == 3 && args[0] == QLatin1String("flatten"))

@@ -3,7 +3,8 @@
 // so the picture layer is checked against what GDI defines, not against
 // another player. libEMF writes no bitmaps (its StretchDIBits and
 // SetDIBitsToDevice write nothing), raster operations, clipping, blends or
-// gradients; those families come from the test builders instead. Built and run by scripts/make-metafile-fixtures.sh:
+// gradients; those families come from the test builders instead. Built and run by
+// scripts/make-metafile-fixtures.sh:
 //   g++ -o libemf-records libemf-records.cpp -lEMF && ./libemf-records OUTDIR
 // Coordinates are pixels of the picture at 96 dots per inch: the window is
 // the picture in pixels and the viewport the reference device's share of it.
@@ -84,7 +85,11 @@ void pens(const std::string& dir) {
     }
     p.ink(20, 18, 140, 5, "solid cosmetic line");
     // Geometric pens: caps and joins on a zig-zag 12 pixels wide.
-    struct Geometric { DWORD style; COLORREF colour; int y; };
+    struct Geometric {
+        DWORD style;
+        COLORREF colour;
+        int y;
+    };
     const Geometric geometric[] = {
         {PS_ENDCAP_FLAT | PS_JOIN_MITER, RGB(220, 0, 0), 90},
         {PS_ENDCAP_ROUND | PS_JOIN_ROUND, RGB(0, 0, 220), 150},
@@ -172,9 +177,9 @@ void text(const std::string& dir) {
     HDC dc = p.dc;
     SetBkMode(dc, TRANSPARENT);
     auto font = [&](int height, int width, int escapement) {
-        return CreateFontA(-height, width, escapement, escapement, FW_NORMAL, 0, 0, 0,
-                           ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+        return CreateFontA(-height, width, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           "DejaVu Sans");
     };
     auto show = [&](int x, int y, UINT align, HFONT f, const char* s) {
         HGDIOBJ old = SelectObject(dc, f);
