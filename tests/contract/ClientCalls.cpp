@@ -1,7 +1,7 @@
 // Contract cases that make the client calls themselves: answers the driver
 // never asks for, but that a client can tell apart. Each states what the real
-// client answers (sources in the shared OCI reference, section 16), so a
-// configured real client checks the stand-in's claim.
+// client answers (sources in docs/oracle-client.md §14), so a configured
+// real client checks the stand-in's claim.
 #include "ContractTest.h"
 
 #include "tests/support/TestFiles.h"
@@ -233,7 +233,7 @@ void ContractTest::prefetch_rows_read_back_as_set() {
 // A client whose exit handler (registered before it loaded the library) frees its
 // handles, after the library's own exit-time clean-up: ODPI-C does exactly this.
 // An IN callback that answers anything but OCI_CONTINUE fails the execution with
-// ORA-24343 (Oracle's error reference), and the row is not stored.
+// ORA-24343 (docs/oracle-client.md §17), and the row is not stored.
 void ContractTest::callback_that_stops_a_store_is_ora_24343() {
     const QByteArray content = testsupport::bytePattern(20000);
     const std::span bytes(reinterpret_cast<const unsigned char*>(content.constData()),

@@ -1,8 +1,8 @@
 // Contract cases for the SQL the stand-in runs: every statement form it
 // accepts is a row of accepted_forms (through the driver, as the program sends
 // SQL), and the refusals it claims of the server are rows too, with the
-// parse-error offset read by the client calls themselves (shared OCI
-// reference, section 17).
+// parse-error offset read by the client calls themselves
+// (docs/oracle-client.md §15).
 #include "ContractTest.h"
 
 #include "dataaccess/FDErrors.h"
