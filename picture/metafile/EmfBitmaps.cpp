@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 namespace {
 
@@ -306,4 +306,4 @@ void addBitmapHandlers(HandlerTable& t) {
     t[CreateMonoBrush] = [](Playback& p, const RecordReader& r) { patternBrush(p, r, true); };
 }
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

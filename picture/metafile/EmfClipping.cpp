@@ -4,7 +4,7 @@
 // framed, painted or inverted.
 #include "picture/metafile/EmfRecords.h"
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 namespace {
 
@@ -125,4 +125,4 @@ void addClippingHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -83,7 +83,7 @@ Header readHeader(const RecordReader& file) {
 class EmfPicture final : public Metafile {
 public:
     EmfPicture(Content content, const Header& header, BitmapDecoder decodeBitmap,
-               metafile::RasterDecoder decodeRaster)
+               RasterDecoder decodeRaster)
         : Metafile(content, header.natural), header_(header), decodeBitmap_(decodeBitmap),
           decodeRaster_(decodeRaster) {}
 
@@ -129,18 +129,13 @@ protected:
 private:
     Header header_;
     BitmapDecoder decodeBitmap_;
-    metafile::RasterDecoder decodeRaster_;
+    RasterDecoder decodeRaster_;
 };
 
 } // namespace
 
-} // namespace picture::detail
-
-namespace picture::metafile {
-
 std::shared_ptr<const Metafile> loadEmf(Content content, BitmapDecoder decodeBitmap,
                                         RasterDecoder decodeRaster) {
-    using namespace detail;
     const Header header = readHeader(RecordReader(content));
     auto picture = std::make_shared<const EmfPicture>(content, header, decodeBitmap, decodeRaster);
     MetafilePainter dryRun;

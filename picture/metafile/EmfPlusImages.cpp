@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -138,4 +138,4 @@ Brush withTexture(const Playback& p, Brush brush) {
     return brush;
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -174,4 +174,4 @@ QPainterPath cardinalSpline(const QPolygonF& points, double tension, bool closed
     return path;
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

@@ -15,7 +15,7 @@
 #include <optional>
 #include <span>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 // Device pixels per `unit` on a device of `dpi` dots per inch. World and
 // Display count as pixels (the reference device is a display).
@@ -61,4 +61,4 @@ QPainterPath gdiPath(const QPolygonF& points, std::span<const std::uint8_t> type
 // 0.5 the usual curve), closed when `closed`.
 QPainterPath cardinalSpline(const QPolygonF& points, double tension, bool closed);
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -370,4 +370,4 @@ StoredObject readObject(std::uint32_t type, const RecordReader& r) {
     }
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

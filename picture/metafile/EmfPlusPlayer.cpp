@@ -5,7 +5,7 @@
 #include "picture/metafile/EmfPlusMaths.h"
 #include "picture/metafile/EmfPlusRecords.h"
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -110,4 +110,4 @@ void Player::comment(const RecordReader& record) {
     }
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

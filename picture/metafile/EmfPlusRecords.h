@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 enum Type : std::uint16_t {
     Header = 0x4001,
@@ -89,13 +89,13 @@ class Playback {
 public:
     // `emf`: the EMF playback of the same picture, whose work budget the
     // EMF+ records spend too.
-    Playback(detail::Playback& emfPlayback, QSizeF dpi, metafile::RasterDecoder rasterDecoder)
+    Playback(metafile::Playback& emfPlayback, QSizeF dpi, metafile::RasterDecoder rasterDecoder)
         : painter(emfPlayback.painter), emf(emfPlayback), decodeRaster(rasterDecoder) {
         state.dpi = dpi;
     }
 
     MetafilePainter& painter;
-    detail::Playback& emf;
+    metafile::Playback& emf;
     const metafile::RasterDecoder decodeRaster;
     State state;
 
@@ -171,7 +171,7 @@ public:
     // resolution into `dpi` when so.
     static bool opensPlusOnly(const RecordReader& record, QSizeF& dpi);
 
-    Player(detail::Playback& emf, QSizeF dpi, metafile::RasterDecoder decodeRaster)
+    Player(metafile::Playback& emf, QSizeF dpi, metafile::RasterDecoder decodeRaster)
         : playback_(emf, dpi, decodeRaster) {}
 
     // Plays the EMF+ records of a comment record, each spending one unit
@@ -187,4 +187,4 @@ private:
     Playback playback_;
 };
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -138,4 +138,4 @@ void addShapeHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 // Units of lengths (pens, fonts, the page).
 enum Unit : std::uint32_t {
@@ -131,4 +131,4 @@ struct Text {
     QTransform glyphTransform; // applies to the characters about their origins
 };
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

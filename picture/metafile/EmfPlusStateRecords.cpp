@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -118,4 +118,4 @@ void addStateHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

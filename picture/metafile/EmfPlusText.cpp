@@ -4,7 +4,7 @@
 #include "picture/metafile/EmfPlusMaths.h"
 #include "picture/metafile/EmfPlusRecords.h"
 
-namespace picture::detail::emfplus {
+namespace picture::metafile::emfplus {
 
 namespace {
 
@@ -74,4 +74,4 @@ void addTextAndImageHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::emfplus
+} // namespace picture::metafile::emfplus

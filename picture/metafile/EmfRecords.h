@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 enum Type : std::uint32_t {
     Header = 1,
@@ -118,4 +118,4 @@ void addTextHandlers(HandlerTable& table);
 void addBitmapHandlers(HandlerTable& table);
 void addClippingHandlers(HandlerTable& table);
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 namespace {
 
@@ -136,4 +136,4 @@ void addShapeHandlers(HandlerTable& t) {
     t[StrokePath] = [](Playback& p, const RecordReader&) { p.strokePath(); };
 }
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

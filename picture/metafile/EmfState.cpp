@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 namespace {
 
@@ -146,4 +146,4 @@ void addStateHandlers(HandlerTable& t) {
     t[CreatePalette] = [](Playback& p, const RecordReader& r) { p.dc.put(r.u32(8), Palette{}); };
 }
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

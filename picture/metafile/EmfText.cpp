@@ -2,7 +2,7 @@
 // text with their reference point, options, rectangle and advances.
 #include "picture/metafile/EmfRecords.h"
 
-namespace picture::detail::emf {
+namespace picture::metafile::emf {
 
 namespace {
 
@@ -83,4 +83,4 @@ void addTextHandlers(HandlerTable& t) {
     t[PolyTextOutA] = [](Playback& p, const RecordReader& r) { polyTextOut(p, r, false); };
 }
 
-} // namespace picture::detail::emf
+} // namespace picture::metafile::emf

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace picture::detail::gdi {
+namespace picture::metafile::gdi {
 
 // Polygon fill modes.
 inline constexpr std::uint32_t alternate = 1, winding = 2;
@@ -92,4 +92,4 @@ inline constexpr std::uint32_t counterClockwise = 1, clockwise = 2;
 // Character set of symbol fonts, which map bytes to glyphs themselves.
 inline constexpr std::uint8_t symbolCharset = 2;
 
-} // namespace picture::detail::gdi
+} // namespace picture::metafile::gdi

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -191,4 +191,4 @@ void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage) const
     }
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace picture::detail {
+namespace picture::metafile {
 
 enum class ClipOp { And, Or, Xor, Diff, Copy };
 
@@ -59,4 +59,4 @@ private:
     QPainterPath path_;
 };
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -1,7 +1,7 @@
 // Save stack and object table of the device context.
 #include "picture/metafile/MetafileContext.h"
 
-namespace picture::detail {
+namespace picture::metafile {
 
 void DeviceContext::restore(std::int64_t relative) {
     const std::int64_t depth = std::int64_t(saved_.size());
@@ -100,4 +100,4 @@ void setClip(DcState& state, std::optional<ClipArea> area) {
     state.clip = area ? std::make_shared<const ClipArea>(std::move(*area)) : nullptr;
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -11,7 +11,7 @@
 #include <queue>
 #include <vector>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 class DeviceContext {
 public:
@@ -55,4 +55,4 @@ private:
 // Sets the clipping area in device units; an empty optional removes it.
 void setClip(DcState& state, std::optional<ClipArea> area);
 
-} // namespace picture::detail
+} // namespace picture::metafile

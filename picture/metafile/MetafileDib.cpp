@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -214,4 +214,4 @@ QImage readBitmap16(const RecordReader& record, std::size_t at, std::size_t bits
     return image;
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

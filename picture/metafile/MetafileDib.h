@@ -10,10 +10,7 @@
 #include <QImage>
 #include <QRectF>
 
-namespace picture::detail {
-
-using metafile::BitmapDecoder;
-using metafile::Content;
+namespace picture::metafile {
 
 struct Dib {
     int width = 0, height = 0; // pixels; height as stored (< 0: top-down)
@@ -74,4 +71,4 @@ constexpr bool ropUsesSource(std::uint32_t rop) {
     return ((rop >> 2) & 0x330000u) != (rop & 0x330000u);
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -60,4 +60,4 @@ QTransform logicalToDevice(const Mapping& m, QSizeF pixelsPerMm) noexcept {
                       m.viewportOrg.y() - m.windowOrg.y() * sy);
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -8,7 +8,7 @@
 #include <QSizeF>
 #include <QTransform>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 // Logical to device units. Text maps one unit to one device unit; the metric
 // and English modes use fixed unit sizes on a device of `pixelsPerMm` with y
@@ -18,4 +18,4 @@ namespace picture::detail {
 // The window origin maps to the viewport origin in every mode.
 QTransform logicalToDevice(const Mapping& mapping, QSizeF pixelsPerMm) noexcept;
 
-} // namespace picture::detail
+} // namespace picture::metafile

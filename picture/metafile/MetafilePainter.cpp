@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -375,4 +375,4 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
     }
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 // The mean scale of `t`: image pixels per unit, for widths and heights.
 inline double scaleOf(const QTransform& t) {
@@ -143,4 +143,4 @@ private:
     QRectF workArea_;
 };
 
-} // namespace picture::detail
+} // namespace picture::metafile

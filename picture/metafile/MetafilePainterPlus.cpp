@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -280,4 +280,4 @@ void MetafilePainter::plusImage(const QImage& image, const QRectF& from,
     painter_->drawImage(from, image, from);
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

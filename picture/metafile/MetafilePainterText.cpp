@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -130,4 +130,4 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     return end;
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

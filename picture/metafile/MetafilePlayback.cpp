@@ -5,7 +5,7 @@
 #include <numbers>
 #include <utility>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -206,4 +206,4 @@ QPainterPath Playback::takePathInDevice() {
     return path;
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

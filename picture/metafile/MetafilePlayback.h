@@ -14,10 +14,7 @@
 
 #include <vector>
 
-namespace picture::detail {
-
-using metafile::BitmapDecoder;
-using metafile::Content;
+namespace picture::metafile {
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
 
@@ -97,4 +94,4 @@ private:
     bool recording_ = false;
 };
 
-} // namespace picture::detail
+} // namespace picture::metafile

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 float RecordReader::f32(std::size_t at) const {
     return std::bit_cast<float>(u32(at));
@@ -33,4 +33,4 @@ QString RecordReader::latin1(std::size_t at, std::uint64_t chars) const {
     return QString::fromLatin1(reinterpret_cast<const char*>(raw.data()), qsizetype(raw.size()));
 }
 
-} // namespace picture::detail
+} // namespace picture::metafile

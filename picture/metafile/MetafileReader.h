@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 // The message of a damaged metafile of either kind.
 inline constexpr const char* badMetafile = "メタファイルが無効です";
@@ -88,4 +88,4 @@ private:
     std::span<const std::byte> bytes_;
 };
 
-} // namespace picture::detail
+} // namespace picture::metafile

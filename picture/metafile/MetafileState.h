@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 // A colour reference: 0x00BBGGRR.
 inline QRgb fromColorRef(std::uint32_t ref) noexcept {
@@ -116,4 +116,4 @@ struct DcState {
     QPointF position; // the current position, logical units
 };
 
-} // namespace picture::detail
+} // namespace picture::metafile

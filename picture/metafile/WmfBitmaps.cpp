@@ -4,7 +4,7 @@
 #include "picture/metafile/MetafileDib.h"
 #include "picture/metafile/WmfRecords.h"
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 namespace {
 
@@ -133,4 +133,4 @@ void addBitmapHandlers(HandlerTable& t) {
     t[CreatePatternBrush] = createPatternBrush;
 }
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

@@ -2,7 +2,7 @@
 // device units, so a later change of the window leaves it where it was.
 #include "picture/metafile/WmfRecords.h"
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 namespace {
 
@@ -57,4 +57,4 @@ void addClippingHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace picture::detail {
+namespace picture::metafile {
 
 namespace {
 
@@ -110,12 +110,7 @@ private:
 
 } // namespace
 
-} // namespace picture::detail
-
-namespace picture::metafile {
-
 std::shared_ptr<const Metafile> loadWmf(Content content, BitmapDecoder decodeBitmap) {
-    using namespace detail;
     const Header header = readHeader(RecordReader(content));
     auto picture = std::make_shared<const WmfPicture>(content, header, decodeBitmap);
     MetafilePainter dryRun;

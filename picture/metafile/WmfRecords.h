@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 enum Function : std::uint16_t {
     Eof = 0x0000,
@@ -128,4 +128,4 @@ const Region* regionAt(const Playback& play, std::uint32_t index);
 // area clips everything away.
 void clipToLogical(Playback& play, const QRegion& area);
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

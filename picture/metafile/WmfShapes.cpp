@@ -1,7 +1,7 @@
 // Placeable-metafile records that draw lines, shapes, arcs and regions.
 #include "picture/metafile/WmfRecords.h"
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 namespace {
 
@@ -88,4 +88,4 @@ void addShapeHandlers(HandlerTable& t) {
     };
 }
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

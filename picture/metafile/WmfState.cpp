@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 namespace {
 
@@ -138,4 +138,4 @@ void addStateHandlers(HandlerTable& t) {
     t[CreateRegion] = createRegion;
 }
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

@@ -5,7 +5,7 @@
 
 #include <QStringDecoder>
 
-namespace picture::detail::wmf {
+namespace picture::metafile::wmf {
 
 namespace {
 
@@ -105,4 +105,4 @@ void addTextHandlers(HandlerTable& t) {
     t[ExtTextOut] = extTextOut;
 }
 
-} // namespace picture::detail::wmf
+} // namespace picture::metafile::wmf

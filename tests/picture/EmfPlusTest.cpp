@@ -16,7 +16,7 @@
 #include <functional>
 
 using namespace fixtures;
-namespace ep = picture::detail::emfplus;
+namespace ep = picture::metafile::emfplus;
 using Build = std::function<void(EmfPlusBuilder&)>;
 
 Q_DECLARE_METATYPE(Build)

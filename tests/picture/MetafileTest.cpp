@@ -14,12 +14,12 @@
 
 #include <QTest>
 
-using picture::detail::DeviceContext;
-using picture::detail::MapMode;
-using picture::detail::Mapping;
+using picture::metafile::DeviceContext;
+using picture::metafile::MapMode;
+using picture::metafile::Mapping;
 using namespace fixtures;
 
-Q_DECLARE_METATYPE(picture::detail::Mapping)
+Q_DECLARE_METATYPE(picture::metafile::Mapping)
 
 namespace {
 
@@ -88,7 +88,7 @@ void MetafileTest::logical_to_device_follows_the_map_mode() {
     QFETCH(Mapping, mapping);
     QFETCH(QPointF, logical);
     QFETCH(QPointF, device);
-    const QPointF got = picture::detail::logicalToDevice(mapping, QSizeF(10, 10)).map(logical);
+    const QPointF got = picture::metafile::logicalToDevice(mapping, QSizeF(10, 10)).map(logical);
     QVERIFY2(std::abs(got.x() - device.x()) < 1e-9 && std::abs(got.y() - device.y()) < 1e-9,
              qPrintable(QString("(%1, %2)").arg(got.x()).arg(got.y())));
 }
@@ -99,7 +99,7 @@ void MetafileTest::object_slots_are_taken_lowest_first_within_the_handle_count()
     auto take = [&] {
         const auto slot = dc.freeSlot();
         if (slot)
-            dc.put(*slot, picture::detail::Palette{});
+            dc.put(*slot, picture::metafile::Palette{});
         return slot ? int(*slot) : -1;
     };
     QCOMPARE(take(), 0);
@@ -112,7 +112,7 @@ void MetafileTest::object_slots_are_taken_lowest_first_within_the_handle_count()
     QCOMPARE(take(), 1);
     QCOMPARE(take(), 3);
     QCOMPARE(take(), -1);
-    dc.put(4, picture::detail::Palette{}); // past the handle count: ignored
+    dc.put(4, picture::metafile::Palette{}); // past the handle count: ignored
     QVERIFY(dc.object(4) == nullptr);
 }
 
