@@ -66,8 +66,8 @@ Figures run(const Scenario& scenario, long clicks) {
     qputenv("SELVANE_STANDIN_HOME", QFile::encodeName(home.path()));
     if (!home.isValid() || !work.isValid() || ::chdir(QFile::encodeName(work.path())) != 0)
         std::_Exit(1);
-    standin::createService(home.path().toStdString(), "xe");
-    standin::addAccount(home.path().toStdString(), "xe", "system", password);
+    standin::accounts::createService(home.path().toStdString(), "xe");
+    standin::accounts::addAccount(home.path().toStdString(), "xe", "system", password);
     Figures figures;
     widgets::setBoxPresenter([&](const widgets::ShownBox& box) {
         ++(box.kind == widgets::ShownBox::Kind::Error ? figures.errorBoxes : figures.messages);

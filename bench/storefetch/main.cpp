@@ -290,8 +290,8 @@ int main(int argc, char** argv) {
     fs::permissions(work / "runtime", fs::perms::owner_all);
     qputenv("XDG_RUNTIME_DIR", (work / "runtime").string().c_str());
     qputenv("SELVANE_STANDIN_HOME", (work / "standin").string().c_str());
-    standin::createService((work / "standin").string(), "xe");
-    standin::addAccount((work / "standin").string(), "xe", "SYSTEM", password);
+    standin::accounts::createService((work / "standin").string(), "xe");
+    standin::accounts::addAccount((work / "standin").string(), "xe", "SYSTEM", password);
     const std::string rawDb = (work / "raw.sqlite").string();
     bench::raw::createTable(rawDb);
     const auto created =

@@ -4,6 +4,7 @@
 #include "standin/accounts/Accounts.h"
 
 #include "standin/accounts/Admin.h"
+#include "standin/common/Text.h"
 #include "standin/hooks/FaultVfs.h"
 
 #include <sodium.h>
@@ -12,7 +13,7 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace standin {
+namespace standin::accounts {
 
 namespace {
 
@@ -46,9 +47,9 @@ std::string hashOf(std::string_view password) {
 }
 
 std::string checkedUser(std::string_view user) {
-    if (!isValidName(user, false))
+    if (!common::isValidName(user, false))
         throw AdminError("invalid user name '" + std::string(user) + "'");
-    return upper(user);
+    return common::upper(user);
 }
 
 void bindText(sqlite3_stmt* s, int index, std::string_view text) {
@@ -57,22 +58,22 @@ void bindText(sqlite3_stmt* s, int index, std::string_view text) {
 
 } // namespace
 
-void Accounts::create(const ServiceRef& service) {
+void Accounts::create(const common::ServiceRef& service) {
     if (::access(service.accountsPath().c_str(), F_OK) == 0)
         throw AdminError("service " + service.name + " already exists");
-    sql::Db db = sql::open(service.accountsPath(), true, faults::vfsName());
-    sql::exec(db.get(), schema);
+    common::Db db = common::open(service.accountsPath(), true, hooks::faultVfsName());
+    common::exec(db.get(), schema);
 }
 
-Accounts::Accounts(const ServiceRef& service)
-    : service_(service), db_(sql::open(service.accountsPath(), false, faults::vfsName())) {
-    sql::exec(db_.get(), schema);
+Accounts::Accounts(const common::ServiceRef& service)
+    : service_(service), db_(common::open(service.accountsPath(), false, hooks::faultVfsName())) {
+    common::exec(db_.get(), schema);
 }
 
 sqlite3_int64 Accounts::find(const std::string& user) {
-    sql::Stmt s = sql::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ?");
+    common::Stmt s = common::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ?");
     bindText(s.get(), 1, user);
-    return sql::nextRow(s.get()) ? sqlite3_column_int64(s.get(), 0) : 0;
+    return common::nextRow(s.get()) ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
 sqlite3_int64 Accounts::require(std::string_view user) {
@@ -89,56 +90,58 @@ void Accounts::add(std::string_view user, std::string_view password, bool extern
         throw AdminError("the password of " + name + " is empty");
     if (find(name) != 0)
         throw AdminError("account " + name + " already exists in service " + service_.name);
-    sql::Stmt s =
-        sql::prepare(db_.get(), "INSERT INTO account(name, hash, external) VALUES(?,?,?)");
+    common::Stmt s =
+        common::prepare(db_.get(), "INSERT INTO account(name, hash, external) VALUES(?,?,?)");
     bindText(s.get(), 1, name);
     if (!external)
         bindText(s.get(), 2, hashOf(password));
     sqlite3_bind_int(s.get(), 3, external ? 1 : 0);
-    sql::run(db_.get(), s.get());
+    common::run(db_.get(), s.get());
 }
 
 void Accounts::setPassword(std::string_view user, std::string_view password) {
     const sqlite3_int64 id = require(user);
     if (password.empty())
-        throw AdminError("the password of " + upper(user) + " is empty");
-    sql::Stmt s = sql::prepare(
+        throw AdminError("the password of " + common::upper(user) + " is empty");
+    common::Stmt s = common::prepare(
         db_.get(), "UPDATE account SET hash = ?, external = 0, expires_at = NULL WHERE rowid = ?");
     bindText(s.get(), 1, hashOf(password));
     sqlite3_bind_int64(s.get(), 2, id);
-    sql::run(db_.get(), s.get());
+    common::run(db_.get(), s.get());
 }
 
 void Accounts::setLocked(std::string_view user, bool locked) {
     const sqlite3_int64 id = require(user);
-    sql::Stmt s = sql::prepare(db_.get(), "UPDATE account SET locked = ? WHERE rowid = ?");
+    common::Stmt s = common::prepare(db_.get(), "UPDATE account SET locked = ? WHERE rowid = ?");
     sqlite3_bind_int(s.get(), 1, locked ? 1 : 0);
     sqlite3_bind_int64(s.get(), 2, id);
-    sql::run(db_.get(), s.get());
+    common::run(db_.get(), s.get());
 }
 
 void Accounts::expireIn(std::string_view user, int days) {
     if (days < 1)
         throw AdminError("the number of days must be at least 1");
     const sqlite3_int64 id = require(user);
-    sql::Stmt s = sql::prepare(db_.get(), "UPDATE account SET expires_at = ? WHERE rowid = ?");
+    common::Stmt s =
+        common::prepare(db_.get(), "UPDATE account SET expires_at = ? WHERE rowid = ?");
     sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(std::time(nullptr)) + days * 86400LL);
     sqlite3_bind_int64(s.get(), 2, id);
-    sql::run(db_.get(), s.get());
+    common::run(db_.get(), s.get());
 }
 
 Accounts::Login Accounts::admit(sqlite3_int64 id, const std::string& user) {
-    sql::Stmt s = sql::prepare(db_.get(), "SELECT locked, expires_at FROM account WHERE rowid = ?");
+    common::Stmt s =
+        common::prepare(db_.get(), "SELECT locked, expires_at FROM account WHERE rowid = ?");
     sqlite3_bind_int64(s.get(), 1, id);
-    if (!sql::nextRow(s.get()))
-        throw OraError(ora::InvalidLogon);
+    if (!common::nextRow(s.get()))
+        throw common::OraError(common::errc::InvalidLogon);
     if (sqlite3_column_int(s.get(), 0) != 0)
-        throw OraError(ora::AccountLocked);
+        throw common::OraError(common::errc::AccountLocked);
     Login login{user};
     if (sqlite3_column_type(s.get(), 1) != SQLITE_NULL) {
         const long long left = sqlite3_column_int64(s.get(), 1) - std::time(nullptr);
         if (left <= 0)
-            throw OraError(ora::PasswordExpired);
+            throw common::OraError(common::errc::PasswordExpired);
         login.expiresInDays = static_cast<int>((left + 86399) / 86400);
     }
     return login;
@@ -146,50 +149,50 @@ Accounts::Login Accounts::admit(sqlite3_int64 id, const std::string& user) {
 
 Accounts::Login Accounts::logIn(std::string_view user, std::string_view password) {
     if (password.empty())
-        throw OraError(ora::NullPassword);
+        throw common::OraError(common::errc::NullPassword);
     if (sodium_init() < 0)
-        throw OraError(ora::InternalError, "libsodium cannot be initialised");
-    if (!isValidName(user, false))
-        throw OraError(ora::InvalidLogon);
-    const std::string name = upper(user);
-    sql::Stmt s =
-        sql::prepare(db_.get(), "SELECT rowid, hash FROM account WHERE name = ? AND external = 0");
+        throw common::OraError(common::errc::InternalError, "libsodium cannot be initialised");
+    if (!common::isValidName(user, false))
+        throw common::OraError(common::errc::InvalidLogon);
+    const std::string name = common::upper(user);
+    common::Stmt s = common::prepare(
+        db_.get(), "SELECT rowid, hash FROM account WHERE name = ? AND external = 0");
     bindText(s.get(), 1, name);
-    if (!sql::nextRow(s.get()) || sqlite3_column_type(s.get(), 1) == SQLITE_NULL)
-        throw OraError(ora::InvalidLogon);
+    if (!common::nextRow(s.get()) || sqlite3_column_type(s.get(), 1) == SQLITE_NULL)
+        throw common::OraError(common::errc::InvalidLogon);
     const sqlite3_int64 id = sqlite3_column_int64(s.get(), 0);
     const auto* hash = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
     // A hash with other than the interactive limits is a test account's.
     if (crypto_pwhash_str_needs_rehash(hash, crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0 &&
         !cheapHashes())
-        throw OraError(ora::NoAuthProtocol);
+        throw common::OraError(common::errc::NoAuthProtocol);
     if (crypto_pwhash_str_verify(hash, password.data(), password.size()) != 0)
-        throw OraError(ora::InvalidLogon);
+        throw common::OraError(common::errc::InvalidLogon);
     return admit(id, name);
 }
 
 Accounts::Login Accounts::logInExternal(std::string_view osUser) {
-    if (!isValidName(osUser, false))
-        throw OraError(ora::InvalidLogon);
-    const std::string name = upper(osUser);
-    sql::Stmt s =
-        sql::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ? AND external = 1");
+    if (!common::isValidName(osUser, false))
+        throw common::OraError(common::errc::InvalidLogon);
+    const std::string name = common::upper(osUser);
+    common::Stmt s =
+        common::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ? AND external = 1");
     bindText(s.get(), 1, name);
-    if (!sql::nextRow(s.get()))
-        throw OraError(ora::InvalidLogon);
+    if (!common::nextRow(s.get()))
+        throw common::OraError(common::errc::InvalidLogon);
     return admit(sqlite3_column_int64(s.get(), 0), name);
 }
 
 long long Accounts::nextConstraintNumber() {
-    sql::Stmt s = sql::prepare(
+    common::Stmt s = common::prepare(
         db_.get(),
         "UPDATE counter SET value = value + 1 WHERE name = 'constraint' RETURNING value");
-    if (!sql::nextRow(s.get()))
-        throw sql::failure(db_.get());
+    if (!common::nextRow(s.get()))
+        throw common::failure(db_.get());
     const long long value = sqlite3_column_int64(s.get(), 0);
-    sql::run(db_.get(), s.get());
+    common::run(db_.get(), s.get());
     return value;
 }
 
-} // namespace standin
+} // namespace standin::accounts

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace standin::accounts {
 
 class Accounts {
 public:
     // Creates the database file; AdminError when it exists.
-    static void create(const ServiceRef& service);
+    static void create(const common::ServiceRef& service);
     // Opens the existing database of `service`.
-    explicit Accounts(const ServiceRef& service);
+    explicit Accounts(const common::ServiceRef& service);
 
     // Administration; AdminError for an unknown or existing account or a bad name.
     void add(std::string_view user, std::string_view password, bool external);
@@ -45,8 +45,8 @@ private:
     sqlite3_int64 require(std::string_view user);
     Login admit(sqlite3_int64 id, const std::string& user);
 
-    ServiceRef service_;
-    sql::Db db_;
+    common::ServiceRef service_;
+    common::Db db_;
 };
 
-} // namespace standin
+} // namespace standin::accounts

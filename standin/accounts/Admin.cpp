@@ -3,12 +3,13 @@
 #include "standin/accounts/Admin.h"
 
 #include "standin/accounts/Accounts.h"
+#include "standin/common/Text.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
-namespace standin {
+namespace standin::accounts {
 
 namespace {
 
@@ -23,23 +24,23 @@ void makeDirs(const std::string& path) {
     }
 }
 
-ServiceRef serviceIn(const std::string& home, const std::string& service) {
-    if (!isValidName(service, true))
+common::ServiceRef serviceIn(const std::string& home, const std::string& service) {
+    if (!common::isValidName(service, true))
         throw AdminError("invalid service name '" + service + "'");
-    const std::string name = upper(service);
-    return ServiceRef{name, home + "/" + name};
+    const std::string name = common::upper(service);
+    return common::ServiceRef{name, home + "/" + name};
 }
 
 // Runs `f` on the accounts of an existing service, turning server-side errors into AdminError.
 template <class F> void withAccounts(const std::string& home, const std::string& service, F f) {
-    const ServiceRef ref = serviceIn(home, service);
+    const common::ServiceRef ref = serviceIn(home, service);
     struct stat st {};
     if (::stat(ref.accountsPath().c_str(), &st) != 0)
         throw AdminError("no service " + ref.name + " in " + home);
     try {
         Accounts accounts(ref);
         f(accounts);
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         throw AdminError(ref.name + ": " + e.message());
     }
 }
@@ -47,11 +48,11 @@ template <class F> void withAccounts(const std::string& home, const std::string&
 } // namespace
 
 void createService(const std::string& home, const std::string& service) {
-    const ServiceRef ref = serviceIn(home, service);
+    const common::ServiceRef ref = serviceIn(home, service);
     makeDirs(ref.dir);
     try {
         Accounts::create(ref);
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         throw AdminError(ref.name + ": " + e.message());
     }
 }
@@ -79,4 +80,4 @@ void expireSoon(const std::string& home, const std::string& service, const std::
     withAccounts(home, service, [&](Accounts& a) { a.expireIn(user, days); });
 }
 
-} // namespace standin
+} // namespace standin::accounts

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace standin {
+namespace standin::accounts {
 
 // An administration request that cannot be carried out; what() is one line
 // naming the service or account, never a password.
@@ -14,9 +14,6 @@ class AdminError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// $SELVANE_STANDIN_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/selvane/standin.
-std::string defaultHome();
 
 // For tests only: with this variable set to 1, passwords set from then on are
 // hashed with libsodium's minimum Argon2id limits instead of the interactive
@@ -50,4 +47,4 @@ void unlockAccount(const std::string& home, const std::string& service, const st
 void expireSoon(const std::string& home, const std::string& service, const std::string& user,
                 int days);
 
-} // namespace standin
+} // namespace standin::accounts

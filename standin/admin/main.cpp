@@ -2,11 +2,14 @@
 // $SELVANE_STANDIN_HOME (or its default). Passwords come from the first line
 // of standard input, never from the command line, and are never printed.
 #include "standin/accounts/Admin.h"
+#include "standin/common/Service.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace standin::admin {
 
 namespace {
 
@@ -21,7 +24,7 @@ const char* const usage =
 std::string passwordFromStdin() {
     std::string line;
     if (!std::getline(std::cin, line))
-        throw standin::AdminError("no password on standard input");
+        throw accounts::AdminError("no password on standard input");
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -31,33 +34,33 @@ int days(const std::string& text) {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < 1 || v > 36500)
-        throw standin::AdminError("days must be a whole number from 1 to 36500");
+        throw accounts::AdminError("days must be a whole number from 1 to 36500");
     return static_cast<int>(v);
 }
 
 int run(const std::vector<std::string>& a) {
-    const std::string home = standin::defaultHome();
+    const std::string home = common::defaultHome();
     const std::string& command = a.empty() ? std::string() : a[0];
     if (command == "create-service" && a.size() == 2) {
-        standin::createService(home, a[1]);
+        accounts::createService(home, a[1]);
         std::cout << "created service " << a[1] << " in " << home << "\n";
     } else if (command == "add-account" &&
                (a.size() == 3 || (a.size() == 4 && a[3] == "--external"))) {
         const bool external = a.size() == 4;
-        standin::addAccount(home, a[1], a[2], external ? std::string() : passwordFromStdin(),
-                            external);
+        accounts::addAccount(home, a[1], a[2], external ? std::string() : passwordFromStdin(),
+                             external);
         std::cout << "added account " << a[2] << " to service " << a[1] << "\n";
     } else if (command == "set-password" && a.size() == 3) {
-        standin::setPassword(home, a[1], a[2], passwordFromStdin());
+        accounts::setPassword(home, a[1], a[2], passwordFromStdin());
         std::cout << "set the password of " << a[2] << "\n";
     } else if (command == "lock" && a.size() == 3) {
-        standin::lockAccount(home, a[1], a[2]);
+        accounts::lockAccount(home, a[1], a[2]);
         std::cout << "locked " << a[2] << "\n";
     } else if (command == "unlock" && a.size() == 3) {
-        standin::unlockAccount(home, a[1], a[2]);
+        accounts::unlockAccount(home, a[1], a[2]);
         std::cout << "unlocked " << a[2] << "\n";
     } else if (command == "expire-soon" && a.size() == 4) {
-        standin::expireSoon(home, a[1], a[2], days(a[3]));
+        accounts::expireSoon(home, a[1], a[2], days(a[3]));
         std::cout << "the password of " << a[2] << " expires in " << a[3] << " days\n";
     } else {
         std::cerr << usage;
@@ -68,11 +71,13 @@ int run(const std::vector<std::string>& a) {
 
 } // namespace
 
+} // namespace standin::admin
+
 int main(int argc, char** argv) {
     // Accounts made by the admin command always get the full password hash.
-    ::unsetenv(standin::cheapHashVariable);
+    ::unsetenv(standin::accounts::cheapHashVariable);
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
+        return standin::admin::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
         std::cerr << "selvane-standin-admin: " << e.what() << "\n";
         return 1;

@@ -10,12 +10,13 @@
 #include <cstring>
 
 using namespace standin;
+using namespace standin::client;
 
 namespace {
 
 template <class T> sword put(void* out, ub4* sizep, T value) {
     if (!out)
-        throw OraError(ora::AttributeNotValid);
+        throw common::OraError(common::errc::AttributeNotValid);
     std::memcpy(out, &value, sizeof value);
     if (sizep)
         *sizep = sizeof value;
@@ -24,7 +25,7 @@ template <class T> sword put(void* out, ub4* sizep, T value) {
 
 template <class T> T taken(const void* value) {
     if (!value)
-        throw OraError(ora::AttributeNotValid);
+        throw common::OraError(common::errc::AttributeNotValid);
     T v;
     std::memcpy(&v, value, sizeof v);
     return v;
@@ -62,7 +63,7 @@ sword getParam(const ParamHandle& p, void* out, ub4* sizep, ub4 attr) {
         return put<ub2>(out, sizep, c.dataType);
     case OCI_ATTR_NAME: {
         if (!sizep)
-            throw OraError(ora::AttributeNotValid);
+            throw common::OraError(common::errc::AttributeNotValid);
         // The parameter's parent is its statement, which keeps the name past the descriptor.
         const std::string& name = static_cast<StmtHandle*>(p.parent)->keepName(c.name);
         put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(name.c_str()));
@@ -83,13 +84,13 @@ sword getParam(const ParamHandle& p, void* out, ub4* sizep, ub4 attr) {
     case OCI_ATTR_CHARSET_FORM:
         return put<ub1>(out, sizep, SQLCS_IMPLICIT);
     default:
-        throw OraError(ora::AttributeNotValid);
+        throw common::OraError(common::errc::AttributeNotValid);
     }
 }
 
 sword getStatement(const StmtHandle& s, void* out, ub4* sizep, ub4 attr) {
     if (!s.statement)
-        throw OraError(ora::NotPrepared);
+        throw common::OraError(common::errc::NotPrepared);
     const Statement& st = *s.statement;
     switch (attr) {
     case OCI_ATTR_STMT_TYPE:
@@ -105,7 +106,7 @@ sword getStatement(const StmtHandle& s, void* out, ub4* sizep, ub4 attr) {
     case OCI_ATTR_PARSE_ERROR_OFFSET:
         return put<ub2>(out, sizep, st.parseErrorOffset());
     default:
-        throw OraError(ora::AttributeNotValid);
+        throw common::OraError(common::errc::AttributeNotValid);
     }
 }
 
@@ -135,7 +136,7 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
         if (attr == OCI_ATTR_USERNAME) {
             const auto* ses = static_cast<SessionHandle*>(h);
             if (!sizep)
-                throw OraError(ora::AttributeNotValid);
+                throw common::OraError(common::errc::AttributeNotValid);
             put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(ses->user.c_str()));
             *sizep = static_cast<ub4>(ses->user.size());
             return OCI_SUCCESS;
@@ -150,7 +151,7 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
     default:
         break;
     }
-    throw OraError(ora::AttributeNotValid);
+    throw common::OraError(common::errc::AttributeNotValid);
 }
 
 sword set(Handle* h, void* value, ub4 size, ub4 attr) {
@@ -203,7 +204,7 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
     default:
         break;
     }
-    throw OraError(ora::AttributeNotValid);
+    throw common::OraError(common::errc::AttributeNotValid);
 }
 
 } // namespace

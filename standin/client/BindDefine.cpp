@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-namespace standin::convert {
+namespace standin::client {
 
 namespace {
 
@@ -62,7 +62,7 @@ sqlite3_int64 integerOf(sqlite3_stmt* s, int i) {
     case SQLITE_FLOAT: {
         const double d = std::round(sqlite3_column_double(s, i));
         if (!(d >= -9.2e18 && d <= 9.2e18))
-            throw OraError(ora::IntegerOverflow);
+            throw common::OraError(common::errc::IntegerOverflow);
         return static_cast<sqlite3_int64>(d);
     }
     default: {
@@ -71,7 +71,7 @@ sqlite3_int64 integerOf(sqlite3_stmt* s, int i) {
         sqlite3_int64 v = 0;
         const auto r = std::from_chars(p, end, v);
         if (r.ec != std::errc() || r.ptr != end)
-            throw OraError(ora::InvalidNumber);
+            throw common::OraError(common::errc::InvalidNumber);
         return v;
     }
     }
@@ -80,7 +80,7 @@ sqlite3_int64 integerOf(sqlite3_stmt* s, int i) {
 template <class T> void storeInteger(void* out, sqlite3_int64 v) {
     if (v < static_cast<sqlite3_int64>(std::numeric_limits<T>::min()) ||
         (v > 0 && static_cast<unsigned long long>(v) > std::numeric_limits<T>::max()))
-        throw OraError(ora::IntegerOverflow);
+        throw common::OraError(common::errc::IntegerOverflow);
     const T t = static_cast<T>(v);
     std::memcpy(out, &t, sizeof t);
 }
@@ -102,8 +102,8 @@ int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size
         d.indicator[row] =
             cut ? (n > 32767 ? OCI_IND_TRUNCATED_LONG : static_cast<sb2>(n)) : OCI_IND_NOTNULL;
     if (d.returnCode)
-        d.returnCode[row] = cut ? ora::Truncated : 0;
-    return cut ? ora::Truncated : 0;
+        d.returnCode[row] = cut ? common::errc::Truncated : 0;
+    return cut ? common::errc::Truncated : 0;
 }
 
 } // namespace
@@ -148,14 +148,14 @@ const char* typeName(ub2 type) noexcept {
     }
 }
 
-Bytes bytesOf(const Binding& b, ub4 row) {
+BorrowedBytes bytesOf(const Binding& b, ub4 row) {
     if (isNull(b, row) || !b.value)
         return {};
     const char* p = static_cast<const char*>(b.value) + std::size_t(row) * std::size_t(b.size);
     std::uint64_t n = b.length ? b.length[row] : static_cast<std::uint64_t>(std::max(b.size, 0));
     if (b.type == SQLT_STR || b.type == SQLT_AVC)
         n = ::strnlen(p, n);
-    return n == 0 ? Bytes{} : Bytes{p, n};
+    return n == 0 ? BorrowedBytes{} : BorrowedBytes{p, n};
 }
 
 std::string hexToBytes(ub2 charset, std::string_view text) {
@@ -169,7 +169,7 @@ std::string hexToBytes(ub2 charset, std::string_view text) {
             return c - 'A' + 10;
         if (c >= 'a' && c <= 'f')
             return c - 'a' + 10;
-        throw OraError(1465, "invalid hex number");
+        throw common::OraError(1465, "invalid hex number");
     };
     std::string out(digits.size() / 2, '\0');
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -205,7 +205,7 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
             v = at<std::int64_t>(b.value, b.size, row);
             break;
         default:
-            throw OraError(ora::UnsupportedType);
+            throw common::OraError(common::errc::UnsupportedType);
         }
         sqlite3_bind_int64(s, index, v);
         return;
@@ -216,12 +216,12 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
         else if (b.size == 8)
             sqlite3_bind_double(s, index, at<double>(b.value, b.size, row));
         else
-            throw OraError(ora::UnsupportedType);
+            throw common::OraError(common::errc::UnsupportedType);
         return;
     default:
         break;
     }
-    const Bytes bytes = bytesOf(b, row);
+    const BorrowedBytes bytes = bytesOf(b, row);
     if (!bytes.data)
         sqlite3_bind_null(s, index);
     else if (binary(b.type))
@@ -233,15 +233,15 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
     }
 }
 
-int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
+int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
             ub4 row) {
     char* out = static_cast<char*>(d.value) + std::size_t(row) * std::size_t(std::max(d.size, 0));
     if (sqlite3_column_type(s, i) == SQLITE_NULL) {
         if (d.indicator)
             d.indicator[row] = OCI_IND_NULL;
         if (d.returnCode)
-            d.returnCode[row] = ora::NullFetched;
-        return d.indicator ? 0 : ora::NullFetched;
+            d.returnCode[row] = common::errc::NullFetched;
+        return d.indicator ? 0 : common::errc::NullFetched;
     }
     if (d.indicator)
         d.indicator[row] = OCI_IND_NOTNULL;
@@ -249,21 +249,22 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
         d.returnCode[row] = 0;
     if (d.type == SQLT_BLOB || d.type == SQLT_CLOB) {
         if (!c.lob())
-            throw OraError(ora::InconsistentTypes);
+            throw common::OraError(common::errc::InconsistentTypes);
         OCILobLocator* pointer;
         std::memcpy(&pointer, out, sizeof pointer);
         LobHandle* locator = lookup<LobHandle>(pointer);
         if (!locator)
-            throw OraError(ora::InvalidLocator);
+            throw common::OraError(common::errc::InvalidLocator);
         locator->id = sqlite3_column_int64(s, i);
         // Opened now, the locator keeps reading this row's bytes whatever happens to the row.
-        locator->file = LobFile::open(LobStore(session.db(), session.link()).folder(), locator->id);
+        locator->file = storage::LobFile::open(
+            storage::LobStore(session.db(), session.link()).folder(), locator->id);
         return 0;
     }
     if (c.lob()) { // a LOB column read into a plain buffer: its bytes, cut to the buffer
         if (d.type != SQLT_BIN && d.type != SQLT_LBI)
-            throw OraError(ora::InconsistentTypes);
-        LobStore lobs(session.db(), session.link());
+            throw common::OraError(common::errc::InconsistentTypes);
+        storage::LobStore lobs(session.db(), session.link());
         const std::int64_t id = sqlite3_column_int64(s, i);
         const std::uint64_t length = lobs.length(id);
         const std::uint64_t got = lobs.read(id, 0, out, std::uint64_t(std::max(d.size, 0)));
@@ -273,7 +274,7 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
             if (d.indicator)
                 d.indicator[row] =
                     length > 32767 ? OCI_IND_TRUNCATED_LONG : static_cast<sb2>(length);
-            return ora::Truncated;
+            return common::errc::Truncated;
         }
         return 0;
     }
@@ -298,7 +299,7 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
             storeInteger<std::int64_t>(out, v);
             break;
         default:
-            throw OraError(ora::UnsupportedType);
+            throw common::OraError(common::errc::UnsupportedType);
         }
         return 0;
     }
@@ -310,7 +311,7 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
             const float f = static_cast<float>(v);
             std::memcpy(out, &f, 4);
         } else
-            throw OraError(ora::UnsupportedType);
+            throw common::OraError(common::errc::UnsupportedType);
         return 0;
     }
     case SQLT_STR:
@@ -330,8 +331,8 @@ int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Def
         return copyOut(d, row, out, text.data(), text.size());
     }
     default:
-        throw OraError(ora::InconsistentTypes);
+        throw common::OraError(common::errc::InconsistentTypes);
     }
 }
 
-} // namespace standin::convert
+} // namespace standin::client

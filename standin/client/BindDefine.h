@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace standin::convert {
+namespace standin::client {
 
 // True for the external types bind() accepts.
 bool bindable(ub2 type) noexcept;
@@ -22,11 +22,11 @@ const char* typeName(ub2 type) noexcept;
 
 // The bytes of element `row` of a bind: null data for SQL NULL (indicator -1, or an
 // empty value, which Oracle treats as NULL). Only for character and binary types.
-struct Bytes {
+struct BorrowedBytes {
     const void* data = nullptr;
     std::uint64_t size = 0;
 };
-Bytes bytesOf(const Binding& b, ub4 row);
+BorrowedBytes bytesOf(const Binding& b, ub4 row);
 
 // The bytes that client text of hexadecimal digits spells (an odd count takes a leading
 // 0); ORA-01465 for any other character.
@@ -36,13 +36,9 @@ std::string hexToBytes(ub2 charset, std::string_view text);
 // (for cursors stepped after the call returns).
 void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy);
 
-// The description of result column `i` of `s` (Oracle type from the declared type;
-// for an expression, from the current row's value when there is one).
-Column describe(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow);
-
 // Writes column `i` of the current row into element `row` of define `d`. Returns the
 // warning number (ORA-01405 NULL without indicator, ORA-01406 truncated) or 0.
-int deliver(Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
+int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
             ub4 row);
 
-} // namespace standin::convert
+} // namespace standin::client

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace standin {
+namespace standin::client {
 
 namespace {
 
 const oci::CharacterSet& setOf(ub2 charset) {
     const oci::CharacterSet* set = oci::characterSetById(charset);
     if (!set)
-        throw OraError(ora::InvalidCharset);
+        throw common::OraError(common::errc::InvalidCharset);
     return *set;
 }
 
@@ -40,7 +40,7 @@ std::string decodeClient(ub2 charset, std::string_view text) {
     try {
         return oci::TextConverter(setOf(charset)).decode(text);
     } catch (const oci::ConversionError&) {
-        throw OraError(29275, "partial multibyte character");
+        throw common::OraError(29275, "partial multibyte character");
     }
 }
 
@@ -66,7 +66,7 @@ std::string encodeClient(ub2 charset, std::string_view utf8) {
 ub2 resolveClientCharset(ub2 id) {
     if (id != 0) {
         if (!oci::characterSetById(id))
-            throw OraError(ora::InvalidCharset);
+            throw common::OraError(common::errc::InvalidCharset);
         return id;
     }
     const char* lang = std::getenv("NLS_LANG");
@@ -75,8 +75,9 @@ ub2 resolveClientCharset(ub2 id) {
         return OCI_CHARSET_US7ASCII;
     const oci::CharacterSet* set = oci::characterSetByName(dot + 1);
     if (!set)
-        throw OraError(12705, "Cannot access NLS data files or invalid environment specified");
+        throw common::OraError(12705,
+                               "Cannot access NLS data files or invalid environment specified");
     return set->id;
 }
 
-} // namespace standin
+} // namespace standin::client

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace standin::client {
 
 // The client character set of the environment `h` belongs to (AL32UTF8 for none).
 ub2 clientCharset(const Handle* h) noexcept;
@@ -27,4 +27,4 @@ std::string encodeClient(ub2 charset, std::string_view utf8);
 // ORA-12715 for an unknown id, ORA-12705 for an unknown NLS_LANG set.
 ub2 resolveClientCharset(ub2 id);
 
-} // namespace standin
+} // namespace standin::client

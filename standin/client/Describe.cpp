@@ -1,31 +1,32 @@
 // Oracle descriptions of result columns, read from the declared column type
 // (DeclaredType) or, for a column of no type the stand-in stores (DUAL's, an
 // expression's), from the value in the first row.
-#include "standin/client/BindDefine.h"
+#include "standin/client/Describe.h"
 
 #include "standin/common/Service.h"
+#include "standin/common/Text.h"
 #include "standin/sql/DeclaredType.h"
 
 #include <string>
 
-namespace standin::convert {
+namespace standin::client {
 
 namespace {
 
-Column fromDeclared(const DeclaredType& type) {
+Column fromDeclared(const sql::DeclaredType& type) {
     Column c;
     switch (type.base) {
-    case DeclaredType::Number:
+    case sql::DeclaredType::Number:
         c.dataType = SQLT_NUM;
         c.dataSize = 22;
         c.precision = static_cast<sb2>(type.precision);
         c.scale = static_cast<sb1>(type.precision == 0 ? -127 : type.scale);
         break;
-    case DeclaredType::Varchar2:
+    case sql::DeclaredType::Varchar2:
         c.dataType = SQLT_CHR;
         c.dataSize = static_cast<ub2>(type.precision);
         break;
-    case DeclaredType::Blob:
+    case sql::DeclaredType::Blob:
         c.dataType = SQLT_BLOB;
         c.dataSize = 4000;
         break;
@@ -52,11 +53,11 @@ Column fromValue(sqlite3_stmt* s, int i, bool hasRow) {
 
 } // namespace
 
-Column describe(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow) {
+Column describeColumn(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow) {
     const char* declared = sqlite3_column_decltype(s, i);
-    const auto type = DeclaredType::parse(declared ? declared : "");
+    const auto type = sql::DeclaredType::parse(declared ? declared : "");
     Column c = type ? fromDeclared(*type) : fromValue(s, i, hasRow);
-    c.name = upper(sqlite3_column_name(s, i));
+    c.name = common::upper(sqlite3_column_name(s, i));
     const char* table = sqlite3_column_table_name(s, i);
     const char* origin = sqlite3_column_origin_name(s, i);
     int notNull = 0, primaryKey = 0;
@@ -68,4 +69,4 @@ Column describe(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow) {
     return c;
 }
 
-} // namespace standin::convert
+} // namespace standin::client

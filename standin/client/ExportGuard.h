@@ -13,34 +13,35 @@
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace standin {
+namespace standin::client {
 
 // The answer of a call that had the fault switch's warning due: OCI_SUCCESS
 // becomes OCI_SUCCESS_WITH_INFO with a warning record; any other status stays.
 inline sword warned(ErrorRecords* records, sword status) {
     if (status != OCI_SUCCESS || !records)
         return status;
-    records->set(OraError(ora::PasswordWillExpire, "the password will expire within 7 days"));
+    records->set(common::OraError(common::errc::PasswordWillExpire,
+                                  "the password will expire within 7 days"));
     return OCI_SUCCESS_WITH_INFO;
 }
 
 template <class F> sword guarded(ErrorRecords* records, F&& f) noexcept {
     try {
-        const bool warning = faults::beforeCall();
+        const bool warning = hooks::beforeCall();
         const sword status = f();
         return warning ? warned(records, status) : status;
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         if (records)
             records->set(e);
     } catch (const std::bad_alloc&) {
         if (records)
-            records->set(OraError(4030, "out of process memory"));
+            records->set(common::OraError(4030, "out of process memory"));
     } catch (const std::exception& e) {
         if (records)
-            records->set(OraError(ora::InternalError, e.what()));
+            records->set(common::OraError(common::errc::InternalError, e.what()));
     } catch (...) {
         if (records)
-            records->set(OraError(ora::InternalError));
+            records->set(common::OraError(common::errc::InternalError));
     }
     return OCI_ERROR;
 }
@@ -50,17 +51,17 @@ template <class F> sword guarded(ErrorRecords* records, F&& f) noexcept {
 // way, never ignored.
 inline void checkMode(ub4 mode, ub4 accepted) {
     if (mode & ~accepted)
-        throw OraError(ora::BadMode);
+        throw common::OraError(common::errc::BadMode);
 }
 
 // Records a warning and returns OCI_SUCCESS_WITH_INFO.
-inline sword warn(ErrorRecords& records, const OraError& warning) {
+inline sword warn(ErrorRecords& records, const common::OraError& warning) {
     records.set(warning);
     return OCI_SUCCESS_WITH_INFO;
 }
 
 // The begun session of a service context: ORA-03114 without an attached server,
 // ORA-01012 without a session, ORA-03113/03114 when the link was lost.
-std::shared_ptr<Session> sessionOf(SvcCtxHandle* svc);
+std::shared_ptr<storage::Session> sessionOf(SvcCtxHandle* svc);
 
-} // namespace standin
+} // namespace standin::client

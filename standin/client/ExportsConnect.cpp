@@ -5,6 +5,7 @@
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
 #include "standin/client/Statement.h"
+#include "standin/hooks/Counters.h"
 
 #include <cstring>
 #include <pwd.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace standin;
+using namespace standin::client;
 
 namespace {
 
@@ -39,22 +41,22 @@ std::unique_ptr<Handle> newHandle(ub4 type, Handle* env) {
 
 } // namespace
 
-namespace standin {
+namespace standin::client {
 
-std::shared_ptr<Session> sessionOf(SvcCtxHandle* svc) {
+std::shared_ptr<storage::Session> sessionOf(SvcCtxHandle* svc) {
     ServerHandle* server = lookup<ServerHandle>(svc->server);
     if (!server || !server->service)
-        throw OraError(ora::NotConnected);
+        throw common::OraError(common::errc::NotConnected);
     SessionHandle* session = lookup<SessionHandle>(svc->session);
     if (!session || !session->session) {
         server->link->check();
-        throw OraError(ora::NotLoggedOn);
+        throw common::OraError(common::errc::NotLoggedOn);
     }
     session->session->checkAlive();
     return session->session;
 }
 
-} // namespace standin
+} // namespace standin::client
 
 STANDIN_EXPORT void OCIClientVersion(sword* featureRelease, sword* releaseUpdate,
                                      sword* releaseUpdateRevision, sword* increment, sword* ext) {
@@ -84,11 +86,11 @@ STANDIN_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4 mode, void*, void* (*)(v
         // Thread-safe in any mode; no object calls are offered, so object mode changes nothing.
         checkMode(mode, OCI_THREADED | OCI_OBJECT);
         if ((charset == 0) != (ncharset == 0))
-            throw OraError(ora::CharsetPair);
+            throw common::OraError(common::errc::CharsetPair);
         env->charset = resolveClientCharset(charset);
         env->ncharset = ncharset == 0 ? env->charset : resolveClientCharset(ncharset);
         if (env->charset == OCI_CHARSET_AL16UTF16) // a national set only
-            throw OraError(ora::InvalidCharset);
+            throw common::OraError(common::errc::InvalidCharset);
         return OCI_SUCCESS;
     });
 }
@@ -161,14 +163,14 @@ STANDIN_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const Or
     return guarded(err, [&] {
         checkMode(mode, OCI_DEFAULT);
         if (server->service)
-            throw OraError(ora::AlreadyAttached);
+            throw common::OraError(common::errc::AlreadyAttached);
         const std::string identifier = decodeClient(
             clientCharset(server),
             dblink && dblink_len > 0
                 ? std::string_view(reinterpret_cast<const char*>(dblink), std::size_t(dblink_len))
                 : std::string_view());
-        server->service = resolveService(defaultHome(), identifier);
-        server->link = std::make_shared<Link>();
+        server->service = common::resolveService(common::defaultHome(), identifier);
+        server->link = std::make_shared<storage::Link>();
         return OCI_SUCCESS;
     });
 }
@@ -181,7 +183,7 @@ STANDIN_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4 mode
     return guarded(err, [&] {
         checkMode(mode, OCI_DEFAULT);
         if (!server->service)
-            throw OraError(ora::NotConnected);
+            throw common::OraError(common::errc::NotConnected);
         server->link->markClosed(); // sessions still open on it are gone, their work rolled back
         server->service.reset();
         server->link.reset();
@@ -201,12 +203,12 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessi
         checkMode(mode, OCI_STMT_CACHE | privilegedModes);
         ServerHandle* server = lookup<ServerHandle>(svc->server);
         if (!server || !server->service)
-            throw OraError(ora::NotConnected);
+            throw common::OraError(common::errc::NotConnected);
         server->link->check();
         if (ses->session)
-            throw OraError(ora::AlreadyAuthenticated);
-        Accounts accounts(*server->service);
-        Accounts::Login login;
+            throw common::OraError(common::errc::AlreadyAuthenticated);
+        accounts::Accounts accounts(*server->service);
+        accounts::Accounts::Login login;
         if (credt == OCI_CRED_EXT) {
             const passwd* pw = getpwuid(geteuid());
             login = accounts.logInExternal(pw ? pw->pw_name : "");
@@ -221,17 +223,18 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessi
             }
             sodium_memzero(password.data(), password.size());
         } else {
-            throw OraError(ora::InvalidLogon);
+            throw common::OraError(common::errc::InvalidLogon);
         }
         // No account holds an administrative privilege (SYSDBA, SYSOPER, SYSASM, ...).
         if (mode & privilegedModes)
-            throw OraError(ora::InsufficientPrivileges);
-        ses->session = std::make_shared<Session>(*server->service, login.user, server->link);
+            throw common::OraError(common::errc::InsufficientPrivileges);
+        ses->session =
+            std::make_shared<storage::Session>(*server->service, login.user, server->link);
         svc->session = ses;
         if (login.expiresInDays > 0)
-            return warn(*err, OraError(ora::PasswordWillExpire,
-                                       "the password will expire within " +
-                                           std::to_string(login.expiresInDays) + " days"));
+            return warn(*err, common::OraError(common::errc::PasswordWillExpire,
+                                               "the password will expire within " +
+                                                   std::to_string(login.expiresInDays) + " days"));
         return OCI_SUCCESS;
     });
 }
@@ -247,8 +250,8 @@ STANDIN_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession
     return guarded(err, [&] {
         checkMode(mode, OCI_DEFAULT);
         if (!ses->session)
-            throw OraError(ora::NotLoggedOn);
-        const std::shared_ptr<Session> session = std::move(ses->session);
+            throw common::OraError(common::errc::NotLoggedOn);
+        const std::shared_ptr<storage::Session> session = std::move(ses->session);
         session->end();
         return OCI_SUCCESS;
     });
@@ -277,7 +280,7 @@ STANDIN_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText*, sb4* errco
         return OCI_INVALID_HANDLE;
     if (recordno < 1 || recordno > records->records.size())
         return OCI_NO_DATA;
-    const OraError& e = records->records[recordno - 1];
+    const common::OraError& e = records->records[recordno - 1];
     if (errcodep)
         *errcodep = e.code();
     std::string text;
@@ -298,23 +301,23 @@ STANDIN_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText*, sb4* errco
 }
 
 STANDIN_EXPORT void SelvaneStandin_LoseSessions(void) {
-    stats::loseAllSessions();
+    storage::Session::loseAll();
 }
 STANDIN_EXPORT unsigned long SelvaneStandin_ExecuteCount(void) {
-    return stats::executeCount();
+    return hooks::executeCount();
 }
 STANDIN_EXPORT unsigned long SelvaneStandin_SessionsBegun(void) {
-    return stats::sessionsBegun();
+    return hooks::sessionsBegun();
 }
 STANDIN_EXPORT unsigned long SelvaneStandin_SessionsOpen(void) {
-    return stats::sessionsOpen();
+    return storage::Session::openCount();
 }
-// Arms fault `fault` (see faults::Fault) at its `n`-th point from now; 0 disarms.
+// Arms fault `fault` (see hooks::Fault) at its `n`-th point from now; 0 disarms.
 STANDIN_EXPORT void SelvaneStandin_FaultAt(int fault, unsigned long n) {
-    faults::arm(static_cast<faults::Fault>(fault), n,
-                []() noexcept { stats::loseAllSessions(true); });
+    hooks::arm(static_cast<hooks::Fault>(fault), n,
+               []() noexcept { storage::Session::loseAll(true); });
 }
 // 1 when the armed fault has struck since it was armed, else 0.
 STANDIN_EXPORT int SelvaneStandin_FaultStruck(void) {
-    return faults::struck() ? 1 : 0;
+    return hooks::struck() ? 1 : 0;
 }

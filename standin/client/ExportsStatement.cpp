@@ -3,23 +3,25 @@
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
 #include "standin/client/Statement.h"
+#include "standin/hooks/Counters.h"
 #include "standin/storage/LobStore.h"
 
 using namespace standin;
+using namespace standin::client;
 
 namespace {
 
 Statement& prepared(StmtHandle* stmt) {
     if (!stmt->statement)
-        throw OraError(ora::NotPrepared);
+        throw common::OraError(common::errc::NotPrepared);
     return *stmt->statement;
 }
 
 // Runs `f` on the session; a failure caused by a lost link reports the loss.
-template <class F> sword onSession(Session& session, F&& f) {
+template <class F> sword onSession(storage::Session& session, F&& f) {
     try {
         return f();
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         session.raiseLoss(e);
         throw;
     }
@@ -67,7 +69,7 @@ STANDIN_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError* errhp, const OraTe
     // Local, so no fault point. There is no statement cache: a statement kept out of it
     // goes like any other.
     if (mode & ~ub4(OCI_STRLS_CACHE_DELETE)) {
-        err->set(OraError(ora::BadMode));
+        err->set(common::OraError(common::errc::BadMode));
         return OCI_ERROR;
     }
     destroy(stmt);
@@ -84,9 +86,9 @@ STANDIN_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         // Values in pieces (OCI_DATA_AT_EXEC) only as bytes, the way BLOBs are sent.
-        checkMode(mode, convert::binary(dty) ? OCI_DATA_AT_EXEC : OCI_DEFAULT);
+        checkMode(mode, binary(dty) ? OCI_DATA_AT_EXEC : OCI_DEFAULT);
         if (!placeholder || placeh_len <= 0)
-            throw OraError(ora::IllegalVariable);
+            throw common::OraError(common::errc::IllegalVariable);
         const ub2 charset = clientCharset(stmt);
         const std::string name =
             decodeClient(charset, std::string_view(reinterpret_cast<const char*>(placeholder),
@@ -134,7 +136,7 @@ STANDIN_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError*
 
 STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters,
                                     ub4, const OCISnapshot*, OCISnapshot*, ub4 mode) {
-    stats::countExecute();
+    hooks::countExecute();
     SvcCtxHandle* svc = lookup<SvcCtxHandle>(svchp);
     StmtHandle* stmt = lookup<StmtHandle>(stmtp);
     ErrorHandle* err = lookup<ErrorHandle>(errhp);
@@ -168,7 +170,7 @@ STANDIN_EXPORT sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, 
     return guarded(err, [&] {
         const auto& columns = prepared(stmt).columns();
         if (pos < 1 || pos > columns.size())
-            throw OraError(ora::NoSuchPosition);
+            throw common::OraError(common::errc::NoSuchPosition);
         Column column = columns[pos - 1];
         column.name = encodeClient(clientCharset(stmt), column.name);
         *parmdpp = adopt(std::make_unique<ParamHandle>(stmt, std::move(column)));
@@ -184,11 +186,11 @@ STANDIN_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobL
     if (!svc || !err || !lob)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        const std::shared_ptr<Session> session = sessionOf(svc);
+        const std::shared_ptr<storage::Session> session = sessionOf(svc);
         if (lob->id == 0 || !lenp)
-            throw OraError(ora::InvalidLocator);
+            throw common::OraError(common::errc::InvalidLocator);
         return onSession(*session, [&] {
-            LobStore lobs(session->db(), session->link());
+            storage::LobStore lobs(session->db(), session->link());
             *lenp = lob->file ? lob->file->length() : lobs.length(lob->id);
             return OCI_SUCCESS;
         });
@@ -204,16 +206,17 @@ STANDIN_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocato
     if (!svc || !err || !lob)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        const std::shared_ptr<Session> session = sessionOf(svc);
+        const std::shared_ptr<storage::Session> session = sessionOf(svc);
         if (lob->id == 0)
-            throw OraError(ora::InvalidLocator);
+            throw common::OraError(common::errc::InvalidLocator);
         if (offset < 1 || !byte_amtp || (!bufp && bufl > 0))
-            throw OraError(ora::InvalidLobAmount);
+            throw common::OraError(common::errc::InvalidLobAmount);
         return onSession(*session, [&] {
-            LobStore lobs(session->db(), session->link());
-            const std::shared_ptr<const LobFile> file = lob->file ? lob->file : lobs.open(lob->id);
-            const faults::LobRead read =
-                faults::planLobRead(lob, piece, offset - 1, *byte_amtp, bufl, file->length());
+            storage::LobStore lobs(session->db(), session->link());
+            const std::shared_ptr<const storage::LobFile> file =
+                lob->file ? lob->file : lobs.open(lob->id);
+            const hooks::LobRead read =
+                hooks::planLobRead(lob, piece, offset - 1, *byte_amtp, bufl, file->length());
             // An offset past the end reads no bytes and succeeds, as the real client answers.
             *byte_amtp = lobs.read(*file, read.offset, bufp, read.amount);
             return read.moreToCome ? OCI_NEED_DATA : OCI_SUCCESS;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_set>
 
-namespace standin {
+namespace standin::client {
 
 namespace {
 
@@ -90,4 +90,4 @@ void giveUserMemory(Handle* h, std::size_t size, void** out) {
     *out = h->userMemory.get();
 }
 
-} // namespace standin
+} // namespace standin::client

@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
-namespace standin {
-
+namespace standin::storage {
 class Session;
+} // namespace standin::storage
+
+namespace standin::client {
+
 class Statement;
 
 enum class Kind : ub4 {
@@ -51,8 +54,8 @@ struct Handle {
 
 // Error records as OCIErrorGet hands them out (on error and environment handles).
 struct ErrorRecords {
-    std::vector<OraError> records;
-    void set(const OraError& e) { records.assign(1, e); }
+    std::vector<common::OraError> records;
+    void set(const common::OraError& e) { records.assign(1, e); }
 };
 
 struct EnvHandle : Handle, ErrorRecords {
@@ -70,8 +73,8 @@ struct ErrorHandle : Handle, ErrorRecords {
 struct ServerHandle : Handle {
     static constexpr Kind kind_ = Kind::Server;
     explicit ServerHandle(Handle* p) : Handle(Kind::Server, p) {}
-    std::optional<ServiceRef> service; // set while attached
-    std::shared_ptr<Link> link;
+    std::optional<common::ServiceRef> service; // set while attached
+    std::shared_ptr<storage::Link> link;
 };
 
 struct SessionHandle;
@@ -89,8 +92,8 @@ struct SessionHandle : Handle {
     explicit SessionHandle(Handle* p) : Handle(Kind::Session, p) {}
     ~SessionHandle() override;
     std::string user;
-    std::string password;             // wiped when replaced or freed
-    std::shared_ptr<Session> session; // while begun
+    std::string password;                      // wiped when replaced or freed
+    std::shared_ptr<storage::Session> session; // while begun
 };
 
 struct StmtHandle : Handle {
@@ -145,8 +148,9 @@ struct ParamHandle : Handle {
 struct LobHandle : Handle {
     static constexpr Kind kind_ = Kind::Lob;
     explicit LobHandle(Handle* p) : Handle(Kind::Lob, p) {}
-    std::int64_t id = 0;                 // 0: not yet filled by a fetch
-    std::shared_ptr<const LobFile> file; // the value as it was fetched; null when already gone
+    std::int64_t id = 0; // 0: not yet filled by a fetch
+    std::shared_ptr<const storage::LobFile>
+        file; // the value as it was fetched; null when already gone
 };
 
 // Registers `h` as a child of `parent` (none for an environment) and returns it.
@@ -163,4 +167,4 @@ template <class T> T* lookup(const void* p) noexcept {
 // Allocates `size` bytes of user memory owned by `h` and stores its address in *out.
 void giveUserMemory(Handle* h, std::size_t size, void** out);
 
-} // namespace standin
+} // namespace standin::client

@@ -4,6 +4,7 @@
 #include "standin/client/Statement.h"
 
 #include "standin/client/BindDefine.h"
+#include "standin/client/Describe.h"
 #include "standin/common/OwnNames.h"
 #include "standin/sql/SqlGrammar.h"
 #include "standin/sql/SqlText.h"
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-namespace standin {
+namespace standin::client {
 
 namespace {
 
@@ -21,15 +22,15 @@ namespace {
 // failed statement that opened the transaction ends it, so it holds no lock after.
 class StatementScope {
 public:
-    explicit StatementScope(Session& s)
+    explicit StatementScope(storage::Session& s)
         : session_(s), opened_(!s.inTransaction()),
           undo_("ROLLBACK TO " + savepoint() + "; RELEASE " + savepoint()) {
         session_.beginWrite();
-        sql::exec(session_.db(), ("SAVEPOINT " + savepoint()).c_str());
+        common::exec(session_.db(), ("SAVEPOINT " + savepoint()).c_str());
     }
     void release() {
         session_.link().check();
-        sql::exec(session_.db(), ("RELEASE " + savepoint()).c_str());
+        common::exec(session_.db(), ("RELEASE " + savepoint()).c_str());
         released_ = true;
     }
     ~StatementScope() {
@@ -42,9 +43,9 @@ public:
     }
 
 private:
-    static std::string savepoint() { return std::string(own::statementSavepoint.sql); }
+    static std::string savepoint() { return std::string(common::ownStatementSavepoint.sql); }
 
-    Session& session_;
+    storage::Session& session_;
     const bool opened_;
     const std::string undo_; // built up front: the destructor allocates nothing
     bool released_ = false;
@@ -53,8 +54,8 @@ private:
 } // namespace
 
 Statement::Statement(std::string text)
-    : text_(std::move(text)), type_(sqltext::statementType(text_)),
-      placeholders_(sqltext::placeholders(text_)) {}
+    : text_(std::move(text)), type_(sql::statementType(text_)),
+      placeholders_(sql::placeholders(text_)) {}
 
 Statement::~Statement() {
     closeCursor();
@@ -66,11 +67,11 @@ void Statement::closeCursor() noexcept {
 }
 
 std::string Statement::bind(std::string_view name, const Binding& binding) {
-    std::string key = sqltext::placeholderName(name);
+    std::string key = sql::placeholderName(name);
     if (std::find(placeholders_.begin(), placeholders_.end(), key) == placeholders_.end())
-        throw OraError(ora::IllegalVariable);
-    if (!convert::bindable(binding.type))
-        throw OraError(ora::UnsupportedType);
+        throw common::OraError(common::errc::IllegalVariable);
+    if (!bindable(binding.type))
+        throw common::OraError(common::errc::UnsupportedType);
     binds_[key] = binding;
     return key;
 }
@@ -79,7 +80,7 @@ void Statement::bindPieces(const std::string& key, OCIBind* handle, OCICallbackI
                            void* context) {
     const auto b = binds_.find(key);
     if (b == binds_.end() || !b->second.atExec)
-        throw OraError(ora::BadMode);
+        throw common::OraError(common::errc::BadMode);
     b->second.pieces = pieces;
     b->second.piecesContext = context;
     b->second.handle = handle;
@@ -87,66 +88,68 @@ void Statement::bindPieces(const std::string& key, OCIBind* handle, OCICallbackI
 
 void Statement::define(ub4 position, const Definition& definition) {
     if (position == 0)
-        throw OraError(ora::NoSuchPosition);
+        throw common::OraError(common::errc::NoSuchPosition);
     defines_[position] = definition;
 }
 
-sqlgrammar::Translation Statement::translate(Session& session) {
+sql::Translation Statement::translate(storage::Session& session) {
     try {
-        return sqlgrammar::translate(text_, catalog::SessionSchema(session));
-    } catch (const sqlgrammar::ParseError& e) {
+        return sql::translate(text_, storage::SessionSchema(session));
+    } catch (const sql::ParseError& e) {
         parseErrorOffset_ = static_cast<ub2>(std::min<std::size_t>(e.offset(), 0xFFFF));
         throw;
     }
 }
 
-sql::Stmt Statement::prepareOn(Session& session, const std::string& text) {
+common::Stmt Statement::prepareOn(storage::Session& session, const std::string& text) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc =
         sqlite3_prepare_v2(session.db(), text.data(), static_cast<int>(text.size()), &raw, &tail);
-    sql::Stmt s(raw);
+    common::Stmt s(raw);
     if (rc != SQLITE_OK)
-        throw catalog::translate(session, sqlite3_extended_errcode(session.db()), type_);
+        throw storage::translateFailure(session, sqlite3_extended_errcode(session.db()), type_);
     // The grammar writes exactly one statement; anything else is a fault of its own.
     if (!s || tail != text.data() + text.size())
-        throw OraError(ora::InternalError, "translated statement is not one statement");
+        throw common::OraError(common::errc::InternalError,
+                               "translated statement is not one statement");
     return s;
 }
 
 void Statement::bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& lobs,
-                        const StagedLob* const* staged) {
+                        const storage::StagedLob* const* staged) {
     const int count = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(s, i);
-        if (const int n = sqlgrammar::emptyLobSlot(name)) { // EMPTY_BLOB(): after the binds
+        if (const int n = sql::emptyLobSlot(name)) { // EMPTY_BLOB(): after the binds
             sqlite3_bind_int64(s, i, staged[lobs.placeholders.size() + std::size_t(n) - 1]->id());
             continue;
         }
-        const std::string key = sqltext::placeholderName(name ? name : "");
+        const std::string key = sql::placeholderName(name ? name : "");
         const auto b = binds_.find(key);
         if (b == binds_.end())
-            throw OraError(ora::NotAllBound);
+            throw common::OraError(common::errc::NotAllBound);
         const auto lob = std::find(lobs.placeholders.begin(), lobs.placeholders.end(), b->first);
         // Values in pieces are taken for BLOB columns only, the one use there is for them.
         if (b->second.atExec && lob == lobs.placeholders.end())
-            throw OraError(ora::Unimplemented);
+            throw common::OraError(common::errc::Unimplemented);
         if (lob != lobs.placeholders.end()) {
-            const StagedLob* value = staged[lob - lobs.placeholders.begin()];
+            const storage::StagedLob* value = staged[lob - lobs.placeholders.begin()];
             if (value)
                 sqlite3_bind_int64(s, i, value->id());
             else
                 sqlite3_bind_null(s, i);
             continue;
         }
-        convert::bindValue(s, i, b->second, row, copy);
+        bindValue(s, i, b->second, row, copy);
     }
 }
 
-Statement::StagedValues Statement::stageLobs(Session& session, ub4 iters, const LobTargets& lobs) {
+Statement::StagedValues Statement::stageLobs(storage::Session& session, ub4 iters,
+                                             const LobTargets& lobs) {
     StagedValues staged;
-    LobStore store(session.db(), session.link());
-    auto add = [&](std::optional<StagedLob> lob) {
+    storage::LobStore store(session.db(), session.link());
+    auto add = [&](std::optional<storage::StagedLob> lob) {
         staged.slots.push_back(lob ? std::ptrdiff_t(staged.lobs.size()) : -1);
         if (lob)
             staged.lobs.push_back(std::move(*lob));
@@ -155,27 +158,27 @@ Statement::StagedValues Statement::stageLobs(Session& session, ub4 iters, const 
         for (const std::string& placeholder : lobs.placeholders) {
             const auto b = binds_.find(placeholder);
             if (b == binds_.end())
-                throw OraError(ora::NotAllBound);
+                throw common::OraError(common::errc::NotAllBound);
             const Binding& binding = b->second;
             if (binding.atExec) {
                 add(stagePieces(store, binding, row));
                 continue;
             }
-            const convert::Bytes bytes = convert::bytesOf(binding, row);
-            if (!convert::binary(binding.type) && !convert::isNull(binding, row)) {
+            const BorrowedBytes bytes = bytesOf(binding, row);
+            if (!binary(binding.type) && !isNull(binding, row)) {
                 // Text is read as hexadecimal digits, as Oracle's implicit HEXTORAW does; a
                 // number would be taken for a LOB id, so it is refused.
-                if (std::string_view(convert::typeName(binding.type)) != "CHAR")
-                    throw OraError(ora::InconsistentTypes,
-                                   "inconsistent datatypes: expected BLOB got " +
-                                       std::string(convert::typeName(binding.type)));
+                if (std::string_view(typeName(binding.type)) != "CHAR")
+                    throw common::OraError(common::errc::InconsistentTypes,
+                                           "inconsistent datatypes: expected BLOB got " +
+                                               std::string(typeName(binding.type)));
                 if (!bytes.data) {
                     add(std::nullopt);
                     continue;
                 }
-                const std::string raw = convert::hexToBytes(
-                    binding.charset,
-                    std::string_view(static_cast<const char*>(bytes.data), bytes.size));
+                const std::string raw =
+                    hexToBytes(binding.charset,
+                               std::string_view(static_cast<const char*>(bytes.data), bytes.size));
                 add(store.stage(raw.data(), raw.size()));
                 continue;
             }
@@ -187,12 +190,13 @@ Statement::StagedValues Statement::stageLobs(Session& session, ub4 iters, const 
     return staged;
 }
 
-std::optional<StagedLob> Statement::stagePieces(LobStore& store, const Binding& binding, ub4 row) {
+std::optional<storage::StagedLob> Statement::stagePieces(storage::LobStore& store,
+                                                         const Binding& binding, ub4 row) {
     // Polling (OCI_NEED_DATA answers) is not offered: only the callback way.
     if (!binding.pieces)
-        throw OraError(ora::Unimplemented);
+        throw common::OraError(common::errc::Unimplemented);
     bool first = true;
-    auto next = [&]() -> LobStore::Piece {
+    auto next = [&]() -> storage::LobStore::Piece {
         void* buffer = nullptr;
         ub4 length = 0;
         ub1 piece = first ? OCI_FIRST_PIECE : OCI_NEXT_PIECE;
@@ -200,7 +204,7 @@ std::optional<StagedLob> Statement::stagePieces(LobStore& store, const Binding& 
         const sb4 answer = binding.pieces(binding.piecesContext, binding.handle, row, 0, &buffer,
                                           &length, &piece, &indicator);
         if (answer != OCI_CONTINUE)
-            throw OraError(ora::CallbackError);
+            throw common::OraError(common::errc::CallbackError);
         const bool null = indicator && *static_cast<const sb2*>(indicator) == OCI_IND_NULL;
         const bool last = piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE;
         const bool inOrder =
@@ -210,18 +214,18 @@ std::optional<StagedLob> Statement::stagePieces(LobStore& store, const Binding& 
         // so is an empty one that is not the last, which could go on for ever.
         if (!inOrder || (null && piece != OCI_ONE_PIECE) || (length > 0 && !buffer) ||
             (length == 0 && !last))
-            throw OraError(ora::BadMode);
+            throw common::OraError(common::errc::BadMode);
         first = false;
         return {null ? nullptr : buffer, null ? 0 : length, last};
     };
-    StagedLob lob = store.stage(next);
+    storage::StagedLob lob = store.stage(next);
     // No bytes at all is NULL, as for a value bound in place.
     if (lob.size() == 0)
         return std::nullopt;
     return lob;
 }
 
-Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode) {
+Outcome Statement::execute(const std::shared_ptr<storage::Session>& session, ub4 iters, ub4 mode) {
     session->checkAlive();
     closeCursor();
     session_ = session;
@@ -229,16 +233,16 @@ Outcome Statement::execute(const std::shared_ptr<Session>& session, ub4 iters, u
     parseErrorOffset_ = 0;
     try {
         return executeOn(*session, iters, mode);
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         session->raiseLoss(e);
         throw;
     }
 }
 
-Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
+Outcome Statement::executeOn(storage::Session& session, ub4 iters, ub4 mode) {
     if (mode & OCI_DESCRIBE_ONLY) {
         if (!isQuery())
-            throw OraError(ora::ZeroIterations);
+            throw common::OraError(common::errc::ZeroIterations);
         cursor_ = prepareOn(session, translate(session).sqlite);
         describe(session);
         closeCursor();
@@ -247,23 +251,23 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     if (isQuery())
         return runQuery(session, iters);
     if (iters == 0)
-        throw OraError(ora::ZeroIterations);
+        throw common::OraError(common::errc::ZeroIterations);
     // The server reads the whole text before it runs any of it.
-    const sqlgrammar::Translation tr = translate(session);
+    const sql::Translation tr = translate(session);
     switch (tr.kind) {
-    case sqlgrammar::Translation::Commit:
+    case sql::Translation::Commit:
         session.commit();
         return {};
-    case sqlgrammar::Translation::Rollback:
+    case sql::Translation::Rollback:
         session.rollback();
         return {};
-    case sqlgrammar::Translation::CreateTable:
-    case sqlgrammar::Translation::DropTable:
+    case sql::Translation::CreateTable:
+    case sql::Translation::DropTable:
         // DDL commits what came before it and itself, whether or not it succeeds.
         session.commit();
         {
             StatementScope scope(session);
-            catalog::runDdl(session, tr);
+            storage::runDdl(session, tr);
             scope.release();
         }
         session.commit();
@@ -285,14 +289,14 @@ Outcome Statement::executeOn(Session& session, ub4 iters, ub4 mode) {
     return {};
 }
 
-void Statement::runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
-                       const StagedValues& staged) {
-    sql::Stmt s = prepareOn(session, text);
-    LobStore store(session.db(), session.link());
+void Statement::runDml(storage::Session& session, ub4 iters, const std::string& text,
+                       const LobTargets& lobs, const StagedValues& staged) {
+    common::Stmt s = prepareOn(session, text);
+    storage::LobStore store(session.db(), session.link());
     const std::size_t perRow = lobs.placeholders.size() + std::size_t(lobs.emptyLobs);
     for (ub4 row = 0; row < iters; ++row) {
         // This row's values: its placeholders', then its EMPTY_BLOB() values (null: SQL NULL).
-        std::vector<const StagedLob*> values(perRow, nullptr);
+        std::vector<const storage::StagedLob*> values(perRow, nullptr);
         for (std::size_t k = 0; k < perRow; ++k) {
             const std::ptrdiff_t slot = staged.slots[row * perRow + k];
             if (slot < 0)
@@ -301,22 +305,23 @@ void Statement::runDml(Session& session, ub4 iters, const std::string& text, con
             store.add(*values[k], lobs.table);
         }
         bindRow(s.get(), row, false, lobs, values.data());
-        sql::nextRow(s.get(), [&](int rc) { return catalog::translate(session, rc, type_); });
+        common::nextRow(s.get(),
+                        [&](int rc) { return storage::translateFailure(session, rc, type_); });
         rowCount_ += static_cast<ub4>(sqlite3_changes(session.db()));
         sqlite3_reset(s.get());
         sqlite3_clear_bindings(s.get());
     }
 }
 
-Outcome Statement::runQuery(Session& session, ub4 iters) {
+Outcome Statement::runQuery(storage::Session& session, ub4 iters) {
     if (iters > 0 && defines_.empty())
-        throw OraError(ora::DefineNotDone);
+        throw common::OraError(common::errc::DefineNotDone);
     cursor_ = prepareOn(session, translate(session).sqlite);
     bindRow(cursor_.get(), 0, true, {}, nullptr);
     bool hasRow = false;
     try {
-        hasRow = sql::nextRow(cursor_.get(),
-                              [&](int rc) { return catalog::translate(session, rc, type_); });
+        hasRow = common::nextRow(
+            cursor_.get(), [&](int rc) { return storage::translateFailure(session, rc, type_); });
     } catch (...) {
         closeCursor();
         throw;
@@ -328,64 +333,64 @@ Outcome Statement::runQuery(Session& session, ub4 iters) {
     return fetchFrom(session, iters);
 }
 
-void Statement::describe(Session& session) {
+void Statement::describe(storage::Session& session) {
     columns_.clear();
     const int n = sqlite3_column_count(cursor_.get());
     for (int i = 0; i < n; ++i)
         columns_.push_back(
-            convert::describe(session.db(), cursor_.get(), i, state_ == CursorState::Row));
+            describeColumn(session.db(), cursor_.get(), i, state_ == CursorState::Row));
 }
 
 Outcome Statement::fetch(ub4 rows, ub2 orientation) {
     if (orientation != 0 && orientation != OCI_FETCH_NEXT)
-        throw OraError(ora::InvalidFetch);
-    const std::shared_ptr<Session> session = session_.lock();
+        throw common::OraError(common::errc::InvalidFetch);
+    const std::shared_ptr<storage::Session> session = session_.lock();
     if (state_ == CursorState::None || !session)
-        throw OraError(ora::NotExecuted);
+        throw common::OraError(common::errc::NotExecuted);
     session->checkAlive();
     try {
         return fetchFrom(*session, rows);
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         session->raiseLoss(e);
         throw;
     }
 }
 
-Outcome Statement::fetchFrom(Session& session, ub4 rows) {
+Outcome Statement::fetchFrom(storage::Session& session, ub4 rows) {
     rowsFetched_ = 0;
     if (rows == 0) { // cancels the cursor
         closeCursor();
         return {};
     }
     if (state_ == CursorState::Ended)
-        throw OraError(ora::FetchOutOfSequence);
+        throw common::OraError(common::errc::FetchOutOfSequence);
     if (defines_.empty())
-        throw OraError(ora::DefineNotDone);
+        throw common::OraError(common::errc::DefineNotDone);
     Outcome outcome;
     for (ub4 row = 0; row < rows && state_ == CursorState::Row; ++row) {
         for (const auto& [position, definition] : defines_) {
             if (position > columns_.size())
-                throw OraError(ora::NoSuchPosition);
+                throw common::OraError(common::errc::NoSuchPosition);
             const int i = static_cast<int>(position - 1);
-            if (int warning =
-                    convert::deliver(session, cursor_.get(), i, columns_[i], definition, row)) {
+            if (int warning = deliver(session, cursor_.get(), i, columns_[i], definition, row)) {
                 outcome.status = Outcome::SuccessWithInfo;
-                outcome.warning = OraError(warning);
+                outcome.warning = common::OraError(warning);
             }
         }
         ++rowsFetched_;
         ++rowCount_;
-        if (!sql::nextRow(cursor_.get(),
-                          [&](int rc) { return catalog::translate(session, rc, type_); })) {
+        if (!common::nextRow(cursor_.get(), [&](int rc) {
+                return storage::translateFailure(session, rc, type_);
+            })) {
             state_ = CursorState::Done;
             sqlite3_reset(cursor_.get()); // ends the read transaction at once
         }
     }
     if (rowsFetched_ < rows && state_ == CursorState::Done) {
         state_ = CursorState::Ended;
-        return Outcome{Outcome::NoData, OraError(ora::NoDataFound)};
+        return Outcome{Outcome::NoData, common::OraError(common::errc::NoDataFound)};
     }
     return outcome;
 }
 
-} // namespace standin
+} // namespace standin::client

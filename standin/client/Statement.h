@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-namespace standin {
-
+namespace standin::storage {
 class LobStore;
 class Session;
+} // namespace standin::storage
+
+namespace standin::client {
 
 struct Binding {
     void* value = nullptr;
@@ -48,7 +50,7 @@ struct Definition {
 // What an execution or fetch ended with; warnings go with SuccessWithInfo.
 struct Outcome {
     enum Status { Success, SuccessWithInfo, NoData } status = Success;
-    std::optional<OraError> warning;
+    std::optional<common::OraError> warning;
 };
 
 class Statement {
@@ -70,7 +72,7 @@ public:
     void define(ub4 position, const Definition& definition);
 
     // Runs the statement on `session` (iters: 0 for a query, else the row count).
-    Outcome execute(const std::shared_ptr<Session>& session, ub4 iters, ub4 mode);
+    Outcome execute(const std::shared_ptr<storage::Session>& session, ub4 iters, ub4 mode);
     // The next `rows` rows of an executed query into the defines.
     Outcome fetch(ub4 rows, ub2 orientation);
 
@@ -82,9 +84,9 @@ public:
     ub2 parseErrorOffset() const noexcept { return parseErrorOffset_; }
 
 private:
-    Outcome executeOn(Session& session, ub4 iters, ub4 mode);
-    Outcome fetchFrom(Session& session, ub4 rows);
-    Outcome runQuery(Session& session, ub4 iters);
+    Outcome executeOn(storage::Session& session, ub4 iters, ub4 mode);
+    Outcome fetchFrom(storage::Session& session, ub4 rows);
+    Outcome runQuery(storage::Session& session, ub4 iters);
     // The placeholders whose binds feed a BLOB column of the DML's table, and how many
     // EMPTY_BLOB() values each row stores.
     struct LobTargets {
@@ -94,28 +96,29 @@ private:
     };
     // The LOB values of every row, written before any row changes.
     struct StagedValues {
-        std::vector<StagedLob> lobs;
+        std::vector<storage::StagedLob> lobs;
         // Row by row, placeholder by placeholder, then the EMPTY_BLOB() values: the index
         // in `lobs`, or -1 for SQL NULL.
         std::vector<std::ptrdiff_t> slots;
     };
     // Text bound to a LOB placeholder spells its bytes in hexadecimal; a number is
     // ORA-00932. An OCI_DATA_AT_EXEC bind is read from its callback piece by piece.
-    StagedValues stageLobs(Session& session, ub4 iters, const LobTargets& lobs);
+    StagedValues stageLobs(storage::Session& session, ub4 iters, const LobTargets& lobs);
     // One OCI_DATA_AT_EXEC value of row `row`; none for NULL or no bytes.
-    std::optional<StagedLob> stagePieces(LobStore& store, const Binding& binding, ub4 row);
-    void runDml(Session& session, ub4 iters, const std::string& text, const LobTargets& lobs,
-                const StagedValues& staged);
+    std::optional<storage::StagedLob> stagePieces(storage::LobStore& store, const Binding& binding,
+                                                  ub4 row);
+    void runDml(storage::Session& session, ub4 iters, const std::string& text,
+                const LobTargets& lobs, const StagedValues& staged);
     // The statement checked against the session's schema and written for SQLite.
     // A refusal of the text records its offset for parseErrorOffset().
-    sqlgrammar::Translation translate(Session& session);
-    sql::Stmt prepareOn(Session& session, const std::string& text);
+    sql::Translation translate(storage::Session& session);
+    common::Stmt prepareOn(storage::Session& session, const std::string& text);
     // Binds element `row` of every bind to `s`; binds for LOB placeholders bind the id of
     // `staged[k]` (k: index in lobs.placeholders; null binds SQL NULL), EMPTY_BLOB() n
     // that of staged[placeholders + n - 1].
     void bindRow(sqlite3_stmt* s, ub4 row, bool copy, const LobTargets& lobs,
-                 const StagedLob* const* staged);
-    void describe(Session& session);
+                 const storage::StagedLob* const* staged);
+    void describe(storage::Session& session);
     void closeCursor() noexcept;
 
     std::string text_;
@@ -124,8 +127,8 @@ private:
     std::map<std::string, Binding> binds_;
     std::map<ub4, Definition> defines_;
 
-    std::weak_ptr<Session> session_; // of the last execution
-    sql::Stmt cursor_;
+    std::weak_ptr<storage::Session> session_; // of the last execution
+    common::Stmt cursor_;
     enum class CursorState { None, Row, Done, Ended } state_ = CursorState::None;
     std::vector<Column> columns_;
     ub4 rowCount_ = 0;
@@ -133,4 +136,4 @@ private:
     ub2 parseErrorOffset_ = 0;
 };
 
-} // namespace standin
+} // namespace standin::client

@@ -3,45 +3,45 @@
 
 #include <cstdio>
 
-namespace standin {
+namespace standin::common {
 
 namespace {
 
 const char* classicText(int code) {
     switch (code) {
-    case ora::UniqueConstraint:
+    case errc::UniqueConstraint:
         return "unique constraint violated";
-    case ora::ResourceBusy:
+    case errc::ResourceBusy:
         return "resource busy and acquire with NOWAIT specified or timeout expired";
-    case ora::InternalError:
+    case errc::InternalError:
         return "internal error code";
-    case ora::InvalidSql:
+    case errc::InvalidSql:
         return "invalid SQL statement";
-    case ora::InvalidIdentifier:
+    case errc::InvalidIdentifier:
         return "invalid identifier";
-    case ora::InvalidCharacter:
+    case errc::InvalidCharacter:
         return "invalid character";
-    case ora::InconsistentTypes:
+    case errc::InconsistentTypes:
         return "inconsistent datatypes";
-    case ora::NotProperlyEnded:
+    case errc::NotProperlyEnded:
         return "SQL command not properly ended";
-    case ora::NoSuchTable:
+    case errc::NoSuchTable:
         return "table or view does not exist";
-    case ora::NameInUse:
+    case errc::NameInUse:
         return "name is already used by an existing object";
-    case ora::FetchOutOfSequence:
+    case errc::FetchOutOfSequence:
         return "fetch out of sequence";
-    case ora::NotAllBound:
+    case errc::NotAllBound:
         return "not all variables bound";
-    case ora::NullPassword:
+    case errc::NullPassword:
         return "null password given; logon denied";
-    case ora::InvalidLogon:
+    case errc::InvalidLogon:
         return "invalid username/password; logon denied";
-    case ora::InsufficientPrivileges:
+    case errc::InsufficientPrivileges:
         return "insufficient privileges";
-    case ora::BadMode:
+    case errc::BadMode:
         return "bad value for mode";
-    case ora::Unimplemented:
+    case errc::Unimplemented:
         return "unimplemented feature";
     case 901:
         return "invalid CREATE command";
@@ -113,81 +113,81 @@ const char* classicText(int code) {
         return "table can have only one primary key";
     case 30088:
         return "datetime/interval precision is out of range";
-    case ora::IllegalVariable:
+    case errc::IllegalVariable:
         return "illegal variable name/number";
-    case ora::CannotInsertNull:
+    case errc::CannotInsertNull:
         return "cannot insert NULL";
-    case ora::NoDataFound:
+    case errc::NoDataFound:
         return "no data found";
-    case ora::NullFetched:
+    case errc::NullFetched:
         return "fetched column value is NULL";
-    case ora::Truncated:
+    case errc::Truncated:
         return "fetched column value was truncated";
-    case ora::IntegerOverflow:
+    case errc::IntegerOverflow:
         return "converting column overflows integer datatype";
-    case ora::InvalidNumber:
+    case errc::InvalidNumber:
         return "invalid number";
-    case ora::EndOfChannel:
+    case errc::EndOfChannel:
         return "end-of-file on communication channel";
-    case ora::NotConnected:
+    case errc::NotConnected:
         return "not connected to ORACLE";
-    case ora::UnsupportedType:
+    case errc::UnsupportedType:
         return "unsupported network datatype or representation";
-    case ora::CannotResolve:
+    case errc::CannotResolve:
         return "TNS:could not resolve the connect identifier specified";
-    case ora::BadServiceName:
+    case errc::BadServiceName:
         return "TNS:net service name is incorrectly specified";
-    case ora::InvalidCharset:
+    case errc::InvalidCharset:
         return "invalid character set specified";
-    case ora::NonexistentLob:
+    case errc::NonexistentLob:
         return "nonexistent LOB value";
-    case ora::AlreadyAttached:
+    case errc::AlreadyAttached:
         return "already connected to a server";
-    case ora::AlreadyAuthenticated:
+    case errc::AlreadyAuthenticated:
         return "user already authenticated";
-    case ora::AttributeNotValid:
+    case errc::AttributeNotValid:
         return "illegal attribute type";
-    case ora::ZeroIterations:
+    case errc::ZeroIterations:
         return "zero iteration count";
-    case ora::NoSuchPosition:
+    case errc::NoSuchPosition:
         return "no descriptor for this position";
-    case ora::NotExecuted:
+    case errc::NotExecuted:
         return "statement handle not executed";
-    case ora::DefineNotDone:
+    case errc::DefineNotDone:
         return "define not done before fetch or execute and fetch";
-    case ora::InvalidLocator:
+    case errc::InvalidLocator:
         return "invalid LOB locator specified";
-    case ora::NotLoggedOn:
+    case errc::NotLoggedOn:
         return "not logged on";
-    case ora::NotPrepared:
+    case errc::NotPrepared:
         return "statement handle not prepared";
-    case ora::UserCancel:
+    case errc::UserCancel:
         return "user requested cancel of current operation";
-    case ora::InvalidFetch:
+    case errc::InvalidFetch:
         return "invalid fetch operation";
-    case ora::InvalidLobAmount:
+    case errc::InvalidLobAmount:
         return "illegal parameter value in OCI lob function";
-    case ora::CallbackError:
+    case errc::CallbackError:
         return "user defined callback error";
-    case ora::CharsetPair:
+    case errc::CharsetPair:
         return "both charset id and ncharset id must be specified";
-    case ora::AccountLocked:
+    case errc::AccountLocked:
         return "the account is locked";
-    case ora::PasswordExpired:
+    case errc::PasswordExpired:
         return "the password has expired";
-    case ora::NoAuthProtocol:
+    case errc::NoAuthProtocol:
         return "No matching authentication protocol";
-    case ora::WriteError:
+    case errc::WriteError:
         return "IO error writing block to file";
-    case ora::ReadError:
+    case errc::ReadError:
         return "IO error reading block from file";
-    case ora::BlockCorrupted:
+    case errc::BlockCorrupted:
         return "ORACLE data block corrupted";
-    case ora::TableSegmentFull:
+    case errc::TableSegmentFull:
         return "unable to extend table";
-    case ora::LobSegmentFull:
+    case errc::LobSegmentFull:
         return "unable to extend lob segment";
-    case ora::OutOfMemory:
+    case errc::OutOfMemory:
         return "out of process memory";
     default:
         return "unexpected error";
@@ -204,4 +204,4 @@ std::string OraError::text() const {
     return number + message_ + "\n";
 }
 
-} // namespace standin
+} // namespace standin::common

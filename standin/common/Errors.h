@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-namespace standin {
+namespace standin::common {
 
 class OraError : public std::exception {
 public:
@@ -26,7 +26,7 @@ private:
 };
 
 // Numbers the stand-in raises by name.
-namespace ora {
+namespace errc {
 constexpr int UniqueConstraint = 1;
 constexpr int InvalidSql = 900;
 constexpr int InvalidIdentifier = 904;
@@ -83,6 +83,6 @@ constexpr int AccountLocked = 28000;
 constexpr int PasswordExpired = 28001;
 constexpr int PasswordWillExpire = 28002;
 constexpr int InternalError = 600;
-} // namespace ora
+} // namespace errc
 
-} // namespace standin
+} // namespace standin::common

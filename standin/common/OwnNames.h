@@ -6,16 +6,16 @@
 
 #include <string_view>
 
-namespace standin::own {
+namespace standin::common {
 
 // A name as SQLite stores it, and as SQL text spells it (quoted, inner quotes doubled).
-struct Name {
+struct OwnName {
     std::string_view stored;
     std::string_view sql;
 };
 
 // Whether `sql` is `stored` written as a quoted SQL identifier.
-constexpr bool spells(const Name& name) {
+constexpr bool spells(const OwnName& name) {
     std::string_view sql = name.sql;
     if (sql.size() < 2 || sql.front() != '"' || sql.back() != '"')
         return false;
@@ -30,23 +30,23 @@ constexpr bool spells(const Name& name) {
 }
 
 // LOB id -> table_name, length: the committed values.
-inline constexpr Name lobs{"selvane\"lob", "\"selvane\"\"lob\""};
+inline constexpr OwnName ownLobs{"selvane\"lob", "\"selvane\"\"lob\""};
 // The index of lobs by table_name.
-inline constexpr Name lobsByTable{"selvane\"lob\"table", "\"selvane\"\"lob\"\"table\""};
+inline constexpr OwnName ownLobsByTable{"selvane\"lob\"table", "\"selvane\"\"lob\"\"table\""};
 // Ids of values no committed row names any more, whose files are still to go.
-inline constexpr Name goneLobs{"selvane\"lob\"gone", "\"selvane\"\"lob\"\"gone\""};
+inline constexpr OwnName ownGoneLobs{"selvane\"lob\"gone", "\"selvane\"\"lob\"\"gone\""};
 // Constraint names by table.
-inline constexpr Name constraints{"selvane\"constraint", "\"selvane\"\"constraint\""};
+inline constexpr OwnName ownConstraints{"selvane\"constraint", "\"selvane\"\"constraint\""};
 // The savepoint around one statement's execution.
-inline constexpr Name statementSavepoint{"selvane\"statement", "\"selvane\"\"statement\""};
+inline constexpr OwnName ownStatementSavepoint{"selvane\"statement", "\"selvane\"\"statement\""};
 
-static_assert(spells(lobs) && spells(lobsByTable) && spells(goneLobs) && spells(constraints) &&
-              spells(statementSavepoint));
+static_assert(spells(ownLobs) && spells(ownLobsByTable) && spells(ownGoneLobs) &&
+              spells(ownConstraints) && spells(ownStatementSavepoint));
 
 // The triggers that forget a BLOB column's values are named prefix + table + '"' + column
 // (as stored); the quote keeps table "A_B" column "C" apart from table "A" column "B_C".
-inline constexpr std::string_view lobDeleteTrigger = "selvane\"lobdel\"";
-inline constexpr std::string_view lobUpdateTrigger = "selvane\"lobupd\"";
-inline constexpr char triggerSeparator = '"';
+inline constexpr std::string_view ownLobDeleteTrigger = "selvane\"lobdel\"";
+inline constexpr std::string_view ownLobUpdateTrigger = "selvane\"lobupd\"";
+inline constexpr char ownTriggerSeparator = '"';
 
-} // namespace standin::own
+} // namespace standin::common

@@ -2,6 +2,7 @@
 #include "standin/common/Service.h"
 
 #include "standin/common/Errors.h"
+#include "standin/common/Text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace standin {
+namespace standin::common {
 
 namespace {
 
@@ -44,13 +45,6 @@ std::string descriptorValue(const std::string& upperText, const std::string& key
 }
 
 } // namespace
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string defaultHome() {
     if (const std::string home = env("SELVANE_STANDIN_HOME"); !home.empty())
@@ -89,7 +83,7 @@ std::string serviceNameOf(std::string_view connectIdentifier) {
         if (text.empty())
             text = trimmed(env("ORACLE_SID"));
         if (text.empty())
-            throw OraError(ora::BadServiceName);
+            throw OraError(errc::BadServiceName);
     }
     std::string name = upper(text);
     if (name.front() == '(') {
@@ -102,7 +96,7 @@ std::string serviceNameOf(std::string_view connectIdentifier) {
             name.resize(colon);
     }
     if (!isValidName(name, true))
-        throw OraError(ora::CannotResolve);
+        throw OraError(errc::CannotResolve);
     return name;
 }
 
@@ -118,7 +112,7 @@ ServiceRef resolveService(const std::string& home, std::string_view connectIdent
             break;
         candidate.resize(dot);
     }
-    throw OraError(ora::CannotResolve);
+    throw OraError(errc::CannotResolve);
 }
 
-} // namespace standin
+} // namespace standin::common

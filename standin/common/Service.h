@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace standin::common {
 
 // $SELVANE_STANDIN_HOME, else ${XDG_DATA_HOME:-$HOME/.local/share}/selvane/standin.
 std::string defaultHome();
@@ -31,6 +31,4 @@ ServiceRef resolveService(const std::string& home, std::string_view connectIdent
 // ('.' and '-' too for services), at most 128 bytes. They become file names.
 bool isValidName(std::string_view name, bool service);
 
-std::string upper(std::string_view text);
-
-} // namespace standin
+} // namespace standin::common

@@ -1,7 +1,7 @@
 // SQLite helpers shared by the account store, sessions and the LOB store.
 #include "standin/common/Sqlite.h"
 
-namespace standin::sql {
+namespace standin::common {
 
 namespace {
 
@@ -15,18 +15,18 @@ OraError failureOf(int rc, const std::string& file, const std::string& reason) {
     const char* what = nullptr;
     switch (code) {
     case 0:
-        return OraError(ora::InternalError,
+        return OraError(errc::InternalError,
                         "internal error code, arguments: [sqlite], [" + reason + "]");
-    case ora::ResourceBusy:
-    case ora::OutOfMemory:
+    case errc::ResourceBusy:
+    case errc::OutOfMemory:
         return OraError(code);
-    case ora::WriteError:
+    case errc::WriteError:
         what = "IO error writing block to file ";
         break;
-    case ora::ReadError:
+    case errc::ReadError:
         what = "IO error reading block from file ";
         break;
-    case ora::TableSegmentFull:
+    case errc::TableSegmentFull:
         what = "unable to extend table in file ";
         break;
     default:
@@ -83,18 +83,18 @@ int serverCodeOf(int rc) noexcept {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_PROTOCOL:
-        return ora::ResourceBusy;
+        return errc::ResourceBusy;
     case SQLITE_FULL:
-        return ora::TableSegmentFull;
+        return errc::TableSegmentFull;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return ora::BlockCorrupted;
+        return errc::BlockCorrupted;
     case SQLITE_NOMEM:
-        return ora::OutOfMemory;
+        return errc::OutOfMemory;
     case SQLITE_READONLY:
-        return ora::WriteError;
+        return errc::WriteError;
     case SQLITE_CANTOPEN:
-        return ora::ReadError;
+        return errc::ReadError;
     case SQLITE_IOERR:
         switch (rc) {
         case SQLITE_IOERR_WRITE:
@@ -103,11 +103,11 @@ int serverCodeOf(int rc) noexcept {
         case SQLITE_IOERR_TRUNCATE:
         case SQLITE_IOERR_DELETE:
         case SQLITE_IOERR_DIR_CLOSE:
-            return ora::WriteError;
+            return errc::WriteError;
         case SQLITE_IOERR_NOMEM:
-            return ora::OutOfMemory;
+            return errc::OutOfMemory;
         default:
-            return ora::ReadError;
+            return errc::ReadError;
         }
     default:
         return 0;
@@ -129,4 +129,4 @@ std::string quoted(std::string_view name) {
     return out + "\"";
 }
 
-} // namespace standin::sql
+} // namespace standin::common

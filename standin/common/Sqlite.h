@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin::sql {
+namespace standin::common {
 
 struct DbCloser {
     void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -73,4 +73,4 @@ OraError failure(sqlite3* db);
 // "\"NAME\"" with inner quotes doubled, for identifiers built into SQL text.
 std::string quoted(std::string_view name);
 
-} // namespace standin::sql
+} // namespace standin::common

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace standin::faults {
+namespace standin::hooks {
 
 namespace {
 
@@ -49,7 +49,7 @@ State& state() {
 [[noreturn]] void loseSessions() {
     if (state().breaker)
         state().breaker();
-    throw OraError(ora::EndOfChannel);
+    throw common::OraError(common::errc::EndOfChannel);
 }
 
 } // namespace
@@ -88,9 +88,10 @@ void beforeChunkWrite() {
         return;
     if (fault == Fault::LostSession)
         loseSessions();
-    throw OraError(ora::LobSegmentFull,
-                   "unable to extend lob segment SYSTEM.SYS_LOB0000073412C00004$$ by 1024 in "
-                   "tablespace SYSTEM");
+    throw common::OraError(
+        common::errc::LobSegmentFull,
+        "unable to extend lob segment SYSTEM.SYS_LOB0000073412C00004$$ by 1024 in "
+        "tablespace SYSTEM");
 }
 
 bool storageCallFails(StorageCall call) noexcept {
@@ -122,7 +123,7 @@ LobRead planLobRead(const void* locator, ub1 piece, std::uint64_t offset, std::u
         return read;
     }
     if (piece != OCI_ONE_PIECE)
-        throw OraError(ora::InvalidLobAmount);
+        throw common::OraError(common::errc::InvalidLobAmount);
     if (s.polled == locator)
         s.polled = nullptr; // a new read ends the one in pieces
     const LobRead whole{offset, wanted, false};
@@ -143,4 +144,4 @@ LobRead planLobRead(const void* locator, ub1 piece, std::uint64_t offset, std::u
     return {offset, n, true};
 }
 
-} // namespace standin::faults
+} // namespace standin::hooks

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-namespace standin {
-
-namespace faults {
+namespace standin::hooks {
 
 // The answers the switch can give. The numbers are the test hook's.
 enum class Fault : int {
@@ -79,5 +77,4 @@ struct LobRead {
 LobRead planLobRead(const void* locator, ub1 piece, std::uint64_t offset, std::uint64_t asked,
                     std::uint64_t bufferLength, std::uint64_t length);
 
-} // namespace faults
-} // namespace standin
+} // namespace standin::hooks

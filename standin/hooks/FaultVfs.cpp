@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace standin::faults {
+namespace standin::hooks {
 
 namespace {
 
@@ -225,7 +225,7 @@ int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 // The VFS itself is plain static data, alive to the very end of the process
 // (a client's own exit handlers may still close connections that use it).
 sqlite3_vfs faultVfs{};
-char faultVfsName[48] = {};
+char registeredName[48] = {};
 
 // Registered for the life of this copy of the code: a library unloaded with
 // dlclose takes its VFS out of SQLite's list again, so that no later lookup
@@ -234,12 +234,12 @@ class Registration {
 public:
     Registration() {
         wrapped = sqlite3_vfs_find(nullptr);
-        std::snprintf(faultVfsName, sizeof faultVfsName, "selvane-faults-%p",
+        std::snprintf(registeredName, sizeof registeredName, "selvane-faults-%p",
                       static_cast<void*>(&faultVfs));
         faultVfs.iVersion = 2;
         faultVfs.szOsFile = static_cast<int>(sizeof(File)) + wrapped->szOsFile;
         faultVfs.mxPathname = wrapped->mxPathname;
-        faultVfs.zName = faultVfsName;
+        faultVfs.zName = registeredName;
         faultVfs.xOpen = vfsOpen;
         faultVfs.xDelete = vfsDelete;
         faultVfs.xAccess = vfsAccess;
@@ -262,9 +262,9 @@ public:
 
 } // namespace
 
-const char* vfsName() {
+const char* faultVfsName() {
     static const Registration registration;
-    return faultVfsName;
+    return registeredName;
 }
 
-} // namespace standin::faults
+} // namespace standin::hooks

@@ -4,11 +4,11 @@
 // atomic load more than the default VFS.
 #pragma once
 
-namespace standin::faults {
+namespace standin::hooks {
 
 // The name of the wrapping VFS, to be passed to sqlite3_open_v2. Registered on
 // first use (never as the default), once per copy of the stand-in's code in
 // the process, and unregistered when that copy is unloaded.
-const char* vfsName();
+const char* faultVfsName();
 
-} // namespace standin::faults
+} // namespace standin::hooks

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace standin::faults::files {
+namespace standin::hooks {
 
 namespace {
 
@@ -61,4 +61,4 @@ int flock(int fd, int operation) {
     return ::flock(fd, operation);
 }
 
-} // namespace standin::faults::files
+} // namespace standin::hooks

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <sys/types.h>
 
-namespace standin::faults::files {
+namespace standin::hooks {
 
 int open(const char* path, int flags, mode_t mode = 0);
 ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset);
@@ -20,4 +20,4 @@ int unlink(const char* path);
 // Taking a lock may fail; LOCK_UN always goes through.
 int flock(int fd, int operation);
 
-} // namespace standin::faults::files
+} // namespace standin::hooks

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace standin::columntypes {
+namespace standin::sql {
 
 namespace {
 
@@ -38,8 +38,8 @@ std::string numericText(sqlite3_value* v) {
         return std::string(buffer, r.ptr);
     }
     case SQLITE_BLOB:
-        throw OraError(ora::InconsistentTypes,
-                       "inconsistent datatypes: expected NUMBER got BINARY");
+        throw common::OraError(common::errc::InconsistentTypes,
+                               "inconsistent datatypes: expected NUMBER got BINARY");
     default:
         return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                            static_cast<std::size_t>(sqlite3_value_bytes(v)));
@@ -68,9 +68,9 @@ std::string hexOf(const void* data, int size) {
 }
 
 void tooLarge(const std::string& path, std::size_t actual, int maximum) {
-    throw OraError(12899, "value too large for column " + path +
-                              " (actual: " + std::to_string(actual) +
-                              ", maximum: " + std::to_string(maximum) + ")");
+    throw common::OraError(12899, "value too large for column " + path +
+                                      " (actual: " + std::to_string(actual) +
+                                      ", maximum: " + std::to_string(maximum) + ")");
 }
 
 void storeValue(sqlite3_context* ctx, sqlite3_value** argv) {
@@ -83,7 +83,8 @@ void storeValue(sqlite3_context* ctx, sqlite3_value** argv) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0)) {
         if (notNull)
-            throw OraError(ora::CannotInsertNull, "cannot insert NULL into (" + path + ")");
+            throw common::OraError(common::errc::CannotInsertNull,
+                                   "cannot insert NULL into (" + path + ")");
         sqlite3_result_null(ctx);
         return;
     }
@@ -114,13 +115,14 @@ void storeValue(sqlite3_context* ctx, sqlite3_value** argv) {
         break;
     }
     // The grammar binds LOB ids to BLOB columns itself; nothing else reaches one.
-    throw OraError(ora::InconsistentTypes, "inconsistent datatypes: expected BLOB got -");
+    throw common::OraError(common::errc::InconsistentTypes,
+                           "inconsistent datatypes: expected BLOB got -");
 }
 
 void valueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     try {
         storeValue(ctx, argv);
-    } catch (const OraError& e) {
+    } catch (const common::OraError& e) {
         std::string text = e.text();
         text.pop_back(); // the line feed
         sqlite3_result_error(ctx, text.c_str(), -1);
@@ -131,7 +133,7 @@ void valueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 } // namespace
 
-void install(sqlite3* db) {
+void installColumnTypes(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_function_v2(db, "selvane_value", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -156,19 +158,19 @@ std::string roundNumber(std::string_view text, int precision, int scale) {
         for (++i; i < text.size() && isDigit(text[i]); ++i, any = true)
             digits += text[i];
     if (!any)
-        throw OraError(ora::InvalidNumber);
+        throw common::OraError(common::errc::InvalidNumber);
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         int exponent = 0;
         const char* begin = text.data() + i + (i < text.size() && text[i] == '+' ? 1 : 0);
         const auto r = std::from_chars(begin, text.data() + text.size(), exponent);
         if (r.ec != std::errc() || begin == r.ptr)
-            throw OraError(ora::InvalidNumber);
+            throw common::OraError(common::errc::InvalidNumber);
         i = static_cast<std::size_t>(r.ptr - text.data());
         point += exponent;
     }
     if (i != text.size())
-        throw OraError(ora::InvalidNumber);
+        throw common::OraError(common::errc::InvalidNumber);
     while (!digits.empty() && digits.front() == '0')
         digits.erase(0, 1), --point;
     // Where to cut: `scale` digits after the point, or 38 significant digits unconstrained.
@@ -191,9 +193,10 @@ std::string roundNumber(std::string_view text, int precision, int scale) {
     if (digits.empty() || point < -130) // below Oracle's smallest number
         return "0";
     if (precision > 0 && point > precision - scale)
-        throw OraError(1438, "value larger than specified precision allowed for this column");
+        throw common::OraError(1438,
+                               "value larger than specified precision allowed for this column");
     if (precision == 0 && point > 126)
-        throw OraError(1426, "numeric overflow");
+        throw common::OraError(1426, "numeric overflow");
     std::string out = negative ? "-" : "";
     if (point <= 0) {
         out += "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
@@ -206,4 +209,4 @@ std::string roundNumber(std::string_view text, int precision, int scale) {
     return out;
 }
 
-} // namespace standin::columntypes
+} // namespace standin::sql

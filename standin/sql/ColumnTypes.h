@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-namespace standin::columntypes {
+namespace standin::sql {
 
 // Installs selvane_value(value, declared type, not null, column path) on `db`, and turns
 // off SQLite's reading of an unknown "name" as a string. The declared type is read by
 // DeclaredType::parse(); a column of no type it knows keeps the value as given. Failures
 // are SQLite errors whose message is the Oracle error text ("ORA-01722: invalid
-// number"); catalog::translate() reads them back.
-void install(sqlite3* db);
+// number"); storage::translateFailure() reads them back.
+void installColumnTypes(sqlite3* db);
 
 // The decimal text of `text` as NUMBER(precision, scale) holds it: rounded half away
 // from zero at `scale` digits after the point (before it when negative), with no
@@ -26,4 +26,4 @@ void install(sqlite3* db);
 // than precision - scale digits stay before the point.
 std::string roundNumber(std::string_view text, int precision, int scale);
 
-} // namespace standin::columntypes
+} // namespace standin::sql

@@ -2,10 +2,11 @@
 #include "standin/sql/DeclaredType.h"
 
 #include "standin/common/Service.h"
+#include "standin/common/Text.h"
 
 #include <charconv>
 
-namespace standin {
+namespace standin::sql {
 
 std::string DeclaredType::spelling() const {
     switch (base) {
@@ -24,7 +25,7 @@ std::string DeclaredType::spelling() const {
 }
 
 std::optional<DeclaredType> DeclaredType::parse(std::string_view spelling) {
-    const std::string text = upper(spelling);
+    const std::string text = common::upper(spelling);
     const auto open = text.find('(');
     const std::string_view name = std::string_view(text).substr(0, open);
     // The numbers in the parentheses: "(14,2)", "(-3)" or "(10)".
@@ -66,4 +67,4 @@ std::optional<DeclaredType> DeclaredType::parse(std::string_view spelling) {
     return t;
 }
 
-} // namespace standin
+} // namespace standin::sql

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace standin::sql {
 
 struct DeclaredType {
     enum Base { Number, Varchar2, Blob } base = Number;
@@ -28,4 +28,4 @@ struct DeclaredType {
     bool operator==(const DeclaredType&) const = default;
 };
 
-} // namespace standin
+} // namespace standin::sql

@@ -14,15 +14,15 @@
 #include <variant>
 #include <vector>
 
-namespace standin::sqlgrammar {
+namespace standin::sql {
 
 // A refusal of the statement text, with the byte offset (in the UTF-8 text) of the token
 // at fault, as OCI_ATTR_PARSE_ERROR_OFFSET reports it.
-class ParseError : public OraError {
+class ParseError : public common::OraError {
 public:
-    ParseError(int code, std::size_t offset) : OraError(code), offset_(offset) {}
+    ParseError(int code, std::size_t offset) : common::OraError(code), offset_(offset) {}
     ParseError(int code, std::string message, std::size_t offset)
-        : OraError(code, std::move(message)), offset_(offset) {}
+        : common::OraError(code, std::move(message)), offset_(offset) {}
     std::size_t offset() const noexcept { return offset_; }
 
 private:
@@ -149,4 +149,4 @@ Translation translate(std::string_view sql, const Schema& schema);
 // refused in client text, so no client can name one.
 int emptyLobSlot(const char* sqliteParameterName) noexcept;
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

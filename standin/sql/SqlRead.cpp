@@ -5,7 +5,7 @@
 // holds the words, the checks of the whole text, names and values.
 #include "standin/sql/SqlReader.h"
 
-namespace standin::sqlgrammar {
+namespace standin::sql {
 
 // Oracle's reserved words: never a name unless quoted.
 bool reserved(const Token& t) {
@@ -64,7 +64,7 @@ void Reader::checkText() const {
             continue;
         if (!among(k.text, {"(", ")", ",", ".", "+", "-", "*", "/", "=", "<", ">", "||",
                             "<=", ">=", "<>", "!=", "^=", "~="}))
-            throw ParseError(ora::InvalidCharacter, k.offset); // ';' and '@' included
+            throw ParseError(common::errc::InvalidCharacter, k.offset); // ';' and '@' included
         depth += k.isSymbol('(') ? 1 : k.isSymbol(')') ? -1 : 0;
         if (depth > maxDepth)
             throw ParseError(3095,
@@ -85,29 +85,29 @@ std::string Reader::identifier(int code) {
 
 std::string Reader::table(int code) {
     if (symbol("("))
-        fail(ora::Unimplemented); // a subquery
+        fail(common::errc::Unimplemented); // a subquery
     const bool quoted = peek() && peek()->kind == Token::QuotedId;
     const std::size_t at = here();
     const std::string name = identifier(code);
     if (symbol(".") || word("PARTITION"))
-        fail(ora::Unimplemented); // another schema's table, a link, a partition
+        fail(common::errc::Unimplemented); // another schema's table, a link, a partition
     const auto stored = schema_.find(name, quoted);
     if (!stored)
-        throw ParseError(ora::NoSuchTable, at);
+        throw ParseError(common::errc::NoSuchTable, at);
     return *stored;
 }
 
 // A table alias is Oracle SQL the stand-in does not run, when Oracle would read one.
 void Reader::alias() {
     if (word("AS"))
-        fail(ora::NotProperlyEnded); // Oracle takes no AS before a table alias
+        fail(common::errc::NotProperlyEnded); // Oracle takes no AS before a table alias
     if (!nameAhead() || oracleClause(*peek()))
         return;
     const std::size_t at = here();
     ++i_;
     if (peek() && !oracleClause(*peek()) && !symbol(",") && !symbol("("))
-        fail(ora::NotProperlyEnded);
-    throw ParseError(ora::Unimplemented, at);
+        fail(common::errc::NotProperlyEnded);
+    throw ParseError(common::errc::Unimplemented, at);
 }
 
 const ColumnInfo& Reader::column(const std::vector<ColumnInfo>& columns, const std::string& name,
@@ -115,7 +115,8 @@ const ColumnInfo& Reader::column(const std::vector<ColumnInfo>& columns, const s
     const auto c = std::find_if(columns.begin(), columns.end(),
                                 [&](const ColumnInfo& k) { return k.name == name; });
     if (c == columns.end())
-        throw ParseError(ora::InvalidIdentifier, "\"" + name + "\": invalid identifier", at);
+        throw ParseError(common::errc::InvalidIdentifier, "\"" + name + "\": invalid identifier",
+                         at);
     return *c;
 }
 
@@ -134,7 +135,7 @@ Value Reader::value(bool allowEmptyBlob) {
         v.kind = Value::Number;
         v.text += t->text;
         if (std::string_view("fFdD").find(v.text.back()) != std::string_view::npos)
-            fail(ora::Unimplemented); // BINARY_FLOAT and BINARY_DOUBLE literals
+            fail(common::errc::Unimplemented); // BINARY_FLOAT and BINARY_DOUBLE literals
         break;
     case Token::String:
         if (t->text.size() > 2) {
@@ -158,15 +159,15 @@ Value Reader::value(bool allowEmptyBlob) {
             v.kind = Value::EmptyBlob;
             break;
         }
-        fail(reserved(*t) && !expressionWord(*t) ? 936 : ora::Unimplemented);
+        fail(reserved(*t) && !expressionWord(*t) ? 936 : common::errc::Unimplemented);
     case Token::QuotedId:
-        fail(ora::Unimplemented); // a column or function: Oracle reads an expression
+        fail(common::errc::Unimplemented); // a column or function: Oracle reads an expression
     case Token::Symbol:
-        fail(operatorSymbol(*t) && !symbol("=") ? ora::Unimplemented : 936);
+        fail(operatorSymbol(*t) && !symbol("=") ? common::errc::Unimplemented : 936);
     }
     ++i_;
     if (peek() && operatorSymbol(*peek()) && !symbol("="))
-        fail(ora::Unimplemented); // arithmetic and concatenation
+        fail(common::errc::Unimplemented); // arithmetic and concatenation
     return v;
 }
 
@@ -178,7 +179,7 @@ std::optional<KeyCondition> Reader::where(const std::vector<ColumnInfo>& columns
         (t->kind == Token::Symbol && !operatorSymbol(*t)))
         fail(936); // missing expression
     if (!nameAhead() || expressionWord(*t) || symbol("(", 1) || symbol(".", 1))
-        fail(ora::Unimplemented); // a condition on an expression
+        fail(common::errc::Unimplemented); // a condition on an expression
     const std::size_t at = here();
     KeyCondition k;
     k.column = identifier(936);
@@ -188,11 +189,12 @@ std::optional<KeyCondition> Reader::where(const std::vector<ColumnInfo>& columns
                     (op->kind == Token::Word &&
                      among(op->name(), {"IN", "LIKE", "BETWEEN", "IS", "NOT", "MEMBER",
                                         "SUBMULTISET", "LIKEC", "LIKE2", "LIKE4"})))
-                 ? ora::Unimplemented
+                 ? common::errc::Unimplemented
                  : 920); // invalid relational operator
     }
     if (column(columns, k.column, at).blob())
-        throw ParseError(ora::InconsistentTypes, "inconsistent datatypes: expected - got BLOB", at);
+        throw ParseError(common::errc::InconsistentTypes,
+                         "inconsistent datatypes: expected - got BLOB", at);
     k.value = value(false);
     return k;
 }
@@ -207,16 +209,16 @@ void Reader::orderBy(const std::vector<ColumnInfo>& columns) {
         const auto c = std::find_if(columns.begin(), columns.end(),
                                     [&](const ColumnInfo& k) { return k.name == peek()->name(); });
         if (c != columns.end() && c->blob())
-            throw ParseError(ora::InconsistentTypes, "inconsistent datatypes: expected - got BLOB",
-                             at);
+            throw ParseError(common::errc::InconsistentTypes,
+                             "inconsistent datatypes: expected - got BLOB", at);
     }
-    throw ParseError(ora::Unimplemented, at);
+    throw ParseError(common::errc::Unimplemented, at);
 }
 
 Statement Reader::statement() {
     // NUL first: no caller may run a statement cut at it.
     if (const auto nul = sql_.find('\0'); nul != std::string_view::npos)
-        throw ParseError(ora::InvalidCharacter, nul);
+        throw ParseError(common::errc::InvalidCharacter, nul);
     const Token* t = peek();
     // Statements Oracle has and the stand-in does not run.
     if (t && t->kind == Token::Word &&
@@ -226,10 +228,10 @@ Statement Reader::statement() {
                "NOAUDIT",   "PURGE",       "RENAME",    "REVOKE", "SAVEPOINT", "SET",
                "TRUNCATE",  "WITH",        "UPDATE",    "UPSERT", "VALUES",    "ADMINISTER",
                "ASSOCIATE", "DISASSOCIATE"}))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     checkText();
     if (!t || t->kind != Token::Word)
-        fail(ora::InvalidSql);
+        fail(common::errc::InvalidSql);
     if (t->is("SELECT"))
         return select();
     if (t->is("INSERT"))
@@ -245,16 +247,17 @@ Statement Reader::statement() {
         ++i_;
         take("WORK");
         if (peek()) // TO SAVEPOINT, WRITE, FORCE, COMMENT: not run
-            fail(peek()->kind == Token::Word ? ora::Unimplemented : ora::NotProperlyEnded);
+            fail(peek()->kind == Token::Word ? common::errc::Unimplemented
+                                             : common::errc::NotProperlyEnded);
         if (commit)
             return Commit{};
         return Rollback{};
     }
-    fail(ora::InvalidSql);
+    fail(common::errc::InvalidSql);
 }
 
 Statement parse(std::string_view sql, const Schema& schema) {
     return Reader(sql, schema).statement();
 }
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

@@ -1,12 +1,12 @@
 // Reading queries and DML: SELECT and DELETE by key, INSERT of values.
 #include "standin/sql/SqlReader.h"
 
-namespace standin::sqlgrammar {
+namespace standin::sql {
 
 Select Reader::select() {
     take("SELECT");
     if (word("DISTINCT") || word("UNIQUE") || word("ALL"))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     Select s;
     std::vector<std::size_t> offsets; // of each item, for ORA-00904
     if (!takeSymbol("*")) {
@@ -22,9 +22,9 @@ Select Reader::select() {
                      (t->kind == Token::Symbol && !operatorSymbol(*t)))
                 fail(936); // missing expression
             else
-                fail(ora::Unimplemented); // an expression
+                fail(common::errc::Unimplemented); // an expression
             if (peek() && operatorSymbol(*peek()) && !symbol("="))
-                fail(ora::Unimplemented);
+                fail(common::errc::Unimplemented);
             if (take("AS"))
                 item.alias = identifier(923);
             else if (nameAhead())
@@ -48,7 +48,7 @@ Select Reader::select() {
 Insert Reader::insert() {
     take("INSERT");
     if (word("ALL") || word("FIRST"))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     expect("INTO", 925);
     Insert ins;
     ins.table = table(903);
@@ -58,7 +58,7 @@ Insert Reader::insert() {
         do {
             const std::size_t at = here();
             if (symbol(".", 1))
-                fail(ora::Unimplemented);
+                fail(common::errc::Unimplemented);
             const ColumnInfo& c = column(columns, identifier(904), at);
             if (std::any_of(ins.targets.begin(), ins.targets.end(),
                             [&](const ColumnInfo& k) { return k.name == c.name; }))
@@ -70,7 +70,7 @@ Insert Reader::insert() {
         ins.targets = columns;
     }
     if (word("SELECT") || word("WITH") || symbol("("))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     expect("VALUES", 926);
     expectSymbol("(", 906);
     do {
@@ -80,10 +80,10 @@ Insert Reader::insert() {
         const ColumnInfo& target = ins.targets[ins.values.size()];
         Value v = value(target.blob());
         if (target.blob() && v.kind == Value::Number)
-            throw ParseError(ora::InconsistentTypes,
+            throw ParseError(common::errc::InconsistentTypes,
                              "inconsistent datatypes: expected BLOB got NUMBER", at);
         if (target.blob() && v.kind == Value::String)
-            throw ParseError(ora::Unimplemented, at); // text read as hexadecimal
+            throw ParseError(common::errc::Unimplemented, at); // text read as hexadecimal
         ins.values.push_back(std::move(v));
     } while (takeSymbol(","));
     if (!symbol(")"))
@@ -108,4 +108,4 @@ Delete Reader::remove() {
     return d;
 }
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

@@ -3,10 +3,11 @@
 #include "standin/sql/SqlReader.h"
 
 #include "standin/common/Service.h"
+#include "standin/common/Text.h"
 
 #include <charconv>
 
-namespace standin::sqlgrammar {
+namespace standin::sql {
 
 DropTable Reader::dropTable() {
     take("DROP");
@@ -15,11 +16,11 @@ DropTable Reader::dropTable() {
                              {"INDEX", "VIEW", "SEQUENCE", "SYNONYM", "USER", "PROCEDURE",
                               "FUNCTION", "PACKAGE", "TRIGGER", "TYPE", "MATERIALIZED", "PUBLIC",
                               "ROLE", "TABLESPACE", "DIRECTORY", "DATABASE", "CLUSTER"})
-                 ? ora::Unimplemented
+                 ? common::errc::Unimplemented
                  : 950); // invalid DROP option
     DropTable d{table(903)};
     if (word("CASCADE") || word("PURGE"))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     expectEnd();
     return d;
 }
@@ -47,7 +48,7 @@ DeclaredType Reader::dataType() {
     } else if (take("NUMBER")) {
         if (takeSymbol("(")) {
             if (symbol("*"))
-                fail(ora::Unimplemented);
+                fail(common::errc::Unimplemented);
             type.precision = number(1, 38, 1727); // numeric precision specifier is out of range
             if (takeSymbol(",")) {
                 const bool negative = takeSymbol("-");
@@ -76,7 +77,7 @@ DeclaredType Reader::dataType() {
                                "INT",   "SMALLINT", "BINARY_FLOAT", "BINARY_DOUBLE", "CLOB",
                                "NCLOB", "BFILE",    "ROWID",        "UROWID",        "XMLTYPE",
                                "JSON",  "BOOLEAN",  "VECTOR"})
-                 ? ora::Unimplemented
+                 ? common::errc::Unimplemented
                  : 902);
     }
     return type;
@@ -92,17 +93,17 @@ CreateTable Reader::createTable() {
                               "FUNCTION",  "PACKAGE",  "TRIGGER",    "TYPE",       "MATERIALIZED",
                               "PUBLIC",    "ROLE",     "TABLESPACE", "DIRECTORY",  "DATABASE",
                               "CLUSTER"})
-                 ? ora::Unimplemented
+                 ? common::errc::Unimplemented
                  : 901); // invalid CREATE command
     CreateTable ct;
     const std::size_t at = here();
     ct.table = identifier(903);
     if (symbol("."))
-        fail(ora::Unimplemented); // another schema's table
-    if (upper(ct.table).rfind("SQLITE_", 0) == 0)
-        throw ParseError(ora::NameInUse, at); // names SQLite keeps for its own tables
+        fail(common::errc::Unimplemented); // another schema's table
+    if (common::upper(ct.table).rfind("SQLITE_", 0) == 0)
+        throw ParseError(common::errc::NameInUse, at); // names SQLite keeps for its own tables
     if (word("AS") || word("OF") || word("SHARING"))
-        fail(ora::Unimplemented);
+        fail(common::errc::Unimplemented);
     expectSymbol("(", 922); // missing or invalid option
     const auto findColumn = [&](const std::string& name) {
         return std::find_if(ct.columns.begin(), ct.columns.end(),
@@ -129,7 +130,7 @@ CreateTable Reader::createTable() {
                 const std::size_t nameAt = here();
                 names.push_back(identifier(904));
                 if (findColumn(names.back()) == ct.columns.end())
-                    throw ParseError(ora::InvalidIdentifier,
+                    throw ParseError(common::errc::InvalidIdentifier,
                                      "\"" + names.back() + "\": invalid identifier", nameAt);
             } while (takeSymbol(","));
             expectSymbol(")", 907);
@@ -138,7 +139,7 @@ CreateTable Reader::createTable() {
         }
         if (word("UNIQUE") || word("CHECK") || word("FOREIGN") || word("SUPPLEMENTAL") ||
             word("PERIOD"))
-            fail(ora::Unimplemented);
+            fail(common::errc::Unimplemented);
         if (!constraintName.empty())
             fail(902);
         ColumnDefinition d;
@@ -150,9 +151,9 @@ CreateTable Reader::createTable() {
         if (take("DEFAULT")) {
             d.defaultValue = value(false);
             if (d.type.base == DeclaredType::Blob && d.defaultValue->kind != Value::Null)
-                fail(ora::Unimplemented);
+                fail(common::errc::Unimplemented);
             if (d.defaultValue->kind == Value::Placeholder)
-                throw ParseError(ora::IllegalVariable, here()); // no binds in DDL
+                throw ParseError(common::errc::IllegalVariable, here()); // no binds in DDL
         }
         ct.columns.push_back(std::move(d));
         for (;;) {
@@ -169,7 +170,7 @@ CreateTable Reader::createTable() {
                 primaryKey(inlineName, {ct.columns.back().name}, constraintAt);
             } else if (word("UNIQUE") || word("CHECK") || word("REFERENCES") || word("GENERATED") ||
                        word("COLLATE") || word("ENCRYPT") || word("INVISIBLE") || word("VISIBLE")) {
-                fail(ora::Unimplemented);
+                fail(common::errc::Unimplemented);
             } else if (!inlineName.empty()) {
                 fail(902);
             } else {
@@ -189,9 +190,9 @@ CreateTable Reader::createTable() {
                                     "AS",         "RESULT_CACHE",    "INMEMORY",  "NO",
                                     "MONITORING", "ROWDEPENDENCIES", "FLASHBACK", "ILM",
                                     "MEMOPTIMIZE"})
-                 ? ora::Unimplemented
+                 ? common::errc::Unimplemented
                  : 922); // missing or invalid option
     return ct;
 }
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

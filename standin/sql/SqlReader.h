@@ -1,4 +1,4 @@
-// The reader behind sqlgrammar::parse(), shared by its three files: the
+// The reader behind sql::parse(), shared by its three files: the
 // reader's core and statement entry (SqlRead.cpp), queries and DML
 // (SqlReadQueries.cpp), table DDL (SqlReadTables.cpp).
 #pragma once
@@ -9,17 +9,15 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace standin::sqlgrammar {
-
-using sqltext::Token;
+namespace standin::sql {
 
 // Oracle's reserved words: never a name unless quoted.
-bool reserved(const sqltext::Token& t);
+bool reserved(const Token& t);
 // Words that begin an Oracle expression although they are reserved.
-bool expressionWord(const sqltext::Token& t);
+bool expressionWord(const Token& t);
 // Words after a complete query or DML statement with which Oracle reads on.
-bool oracleClause(const sqltext::Token& t);
-bool operatorSymbol(const sqltext::Token& t);
+bool oracleClause(const Token& t);
+bool operatorSymbol(const Token& t);
 
 inline bool among(std::string_view word, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), word) != words.end();
@@ -28,7 +26,7 @@ inline bool among(std::string_view word, std::initializer_list<std::string_view>
 class Reader {
 public:
     Reader(std::string_view sql, const Schema& schema)
-        : sql_(sql), t_(sqltext::tokenize(sql)), schema_(schema) {}
+        : sql_(sql), t_(tokenize(sql)), schema_(schema) {}
 
     Statement statement();
 
@@ -65,12 +63,13 @@ private:
     // statement in Oracle's grammar, otherwise `code`.
     [[noreturn]] void stop(int code) const {
         const Token* t = peek();
-        fail(t && (oracleClause(*t) || operatorSymbol(*t) || symbol(",")) ? ora::Unimplemented
-                                                                          : code);
+        fail(t && (oracleClause(*t) || operatorSymbol(*t) || symbol(","))
+                 ? common::errc::Unimplemented
+                 : code);
     }
     void expectEnd() {
         if (peek())
-            stop(ora::NotProperlyEnded);
+            stop(common::errc::NotProperlyEnded);
     }
 
     void checkText() const;
@@ -105,4 +104,4 @@ private:
     const Schema& schema_;
 };
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

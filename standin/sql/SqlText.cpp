@@ -4,11 +4,12 @@
 #include "ociapi/OciDefs.h"
 
 #include "standin/common/Service.h"
+#include "standin/common/Text.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace standin::sqltext {
+namespace standin::sql {
 
 namespace {
 
@@ -31,9 +32,9 @@ std::string Token::name() const {
     case QuotedId:
         return std::string(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0));
     case Placeholder:
-        return upper(text.substr(1));
+        return common::upper(text.substr(1));
     default:
-        return upper(text);
+        return common::upper(text);
     }
 }
 
@@ -174,7 +175,7 @@ std::string placeholderName(std::string_view name) {
         name.remove_prefix(1);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         return std::string(name.substr(1, name.size() - 2));
-    return upper(name);
+    return common::upper(name);
 }
 
-} // namespace standin::sqltext
+} // namespace standin::sql

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin::sqltext {
+namespace standin::sql {
 
 struct Token {
     enum Kind { Word, QuotedId, String, Number, Placeholder, Symbol } kind;
@@ -36,4 +36,4 @@ std::vector<std::string> placeholders(std::string_view sql);
 // The placeholder name a bind call gives (":ts_no" or "ts_no"), normalised like placeholders().
 std::string placeholderName(std::string_view name);
 
-} // namespace standin::sqltext
+} // namespace standin::sql

@@ -5,7 +5,7 @@
 
 #include "standin/sql/SqlText.h"
 
-namespace standin::sqlgrammar {
+namespace standin::sql {
 
 namespace {
 
@@ -76,7 +76,7 @@ Translation write(const Insert& ins, const std::string& user) {
         if (c.blob()) {
             // A LOB's bytes are written aside; the column holds the id bound in their place.
             if (v.kind == Value::Placeholder)
-                t.lobPlaceholders.push_back(sqltext::placeholderName(v.text));
+                t.lobPlaceholders.push_back(placeholderName(v.text));
             values += valueText(v, t);
             continue;
         }
@@ -162,4 +162,4 @@ int emptyLobSlot(const char* name) noexcept {
     return n;
 }
 
-} // namespace standin::sqlgrammar
+} // namespace standin::sql

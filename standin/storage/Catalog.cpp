@@ -6,21 +6,23 @@
 #include "standin/accounts/Accounts.h"
 #include "standin/common/OwnNames.h"
 #include "standin/common/Sqlite.h"
+#include "standin/common/Text.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace standin::catalog {
+namespace standin::storage {
 
 namespace {
 
 bool tableExists(sqlite3* db, std::string_view name) {
-    sql::Stmt s = sql::prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view')"
-                                   " AND name = ? COLLATE NOCASE");
+    common::Stmt s =
+        common::prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view')"
+                            " AND name = ? COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-    return sql::nextRow(s.get());
+    return common::nextRow(s.get());
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -30,21 +32,22 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
-void createTable(Session& session, const sqlgrammar::Translation& create) {
+void createTable(Session& session, const sql::Translation& create) {
     sqlite3* db = session.db();
     if (tableExists(db, create.table))
-        throw OraError(ora::NameInUse);
+        throw common::OraError(common::errc::NameInUse);
     if (sqlite3_exec(db, create.sqlite.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_CREATE);
-    sql::Stmt add = sql::prepare(db, "INSERT INTO " + std::string(own::constraints.sql) +
-                                         "(table_name, name, kind, columns) VALUES(?,?,?,?)");
-    Accounts* accounts = nullptr;
-    std::unique_ptr<Accounts> opened;
+        throw translateFailure(session, sqlite3_extended_errcode(db), OCI_STMT_CREATE);
+    common::Stmt add =
+        common::prepare(db, "INSERT INTO " + std::string(common::ownConstraints.sql) +
+                                "(table_name, name, kind, columns) VALUES(?,?,?,?)");
+    accounts::Accounts* accounts = nullptr;
+    std::unique_ptr<accounts::Accounts> opened;
     for (const auto& c : create.constraints) {
         std::string name = c.name;
         if (name.empty()) {
             if (!accounts)
-                accounts = (opened = std::make_unique<Accounts>(session.service())).get();
+                accounts = (opened = std::make_unique<accounts::Accounts>(session.service())).get();
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "SYS_C%07lld", accounts->nextConstraintNumber());
             name = buffer;
@@ -54,7 +57,7 @@ void createTable(Session& session, const sqlgrammar::Translation& create) {
         sqlite3_bind_text(add.get(), 2, name.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(add.get(), 3, kind.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(add.get(), 4, columns.c_str(), -1, SQLITE_STATIC);
-        sql::run(db, add.get());
+        common::run(db, add.get());
         sqlite3_reset(add.get());
     }
     for (const auto& column : create.blobColumns)
@@ -64,15 +67,15 @@ void createTable(Session& session, const sqlgrammar::Translation& create) {
 void dropTable(Session& session, const std::string& table) {
     sqlite3* db = session.db();
     if (!tableExists(db, table))
-        throw OraError(ora::NoSuchTable);
+        throw common::OraError(common::errc::NoSuchTable);
     LobStore(db, session.link()).dropTable(table);
-    sql::Stmt forget = sql::prepare(db, "DELETE FROM " + std::string(own::constraints.sql) +
-                                            " WHERE table_name = ?");
+    common::Stmt forget = common::prepare(
+        db, "DELETE FROM " + std::string(common::ownConstraints.sql) + " WHERE table_name = ?");
     sqlite3_bind_text(forget.get(), 1, table.c_str(), -1, SQLITE_STATIC);
-    sql::run(db, forget.get());
-    const std::string text = "DROP TABLE " + sql::quoted(table);
+    common::run(db, forget.get());
+    const std::string text = "DROP TABLE " + common::quoted(table);
     if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw translate(session, sqlite3_extended_errcode(db), OCI_STMT_DROP);
+        throw translateFailure(session, sqlite3_extended_errcode(db), OCI_STMT_DROP);
 }
 
 // "T.A, T.B" after the prefix of a constraint message: the column names, upper case.
@@ -87,10 +90,10 @@ std::vector<std::string> failedColumns(std::string_view message, std::string& ta
         std::string_view item = message.substr(0, comma);
         const auto dot = item.find('.');
         if (dot != std::string_view::npos) {
-            table = upper(item.substr(0, dot));
+            table = common::upper(item.substr(0, dot));
             item.remove_prefix(dot + 1);
         }
-        out.push_back(upper(item));
+        out.push_back(common::upper(item));
         message = comma == std::string_view::npos ? std::string_view() : message.substr(comma + 2);
     }
     return out;
@@ -98,16 +101,16 @@ std::vector<std::string> failedColumns(std::string_view message, std::string& ta
 
 std::string constraintName(sqlite3* db, const std::string& table,
                            const std::vector<std::string>& columns, bool primary) {
-    sql::Stmt s =
-        sql::prepare(db, "SELECT name, kind, columns FROM " + std::string(own::constraints.sql) +
-                             " WHERE table_name = ? COLLATE NOCASE");
+    common::Stmt s = common::prepare(db, "SELECT name, kind, columns FROM " +
+                                             std::string(common::ownConstraints.sql) +
+                                             " WHERE table_name = ? COLLATE NOCASE");
     sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_STATIC);
     const std::string wanted = joined(columns);
     std::string fallback;
-    while (sql::nextRow(s.get())) {
+    while (common::nextRow(s.get())) {
         const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         const bool isPrimary = *sqlite3_column_text(s.get(), 1) == 'P';
-        if (upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2))) == wanted)
+        if (common::upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2))) == wanted)
             return name;
         if (isPrimary == primary && fallback.empty())
             fallback = name;
@@ -118,7 +121,8 @@ std::string constraintName(sqlite3* db, const std::string& table,
 // The identifier after `prefix` in SQLite's message, for ORA-00904's text.
 std::string identifierAfter(std::string_view message, std::string_view prefix) {
     const auto at = message.find(prefix);
-    return upper(at == std::string_view::npos ? message : message.substr(at + prefix.size()));
+    return common::upper(at == std::string_view::npos ? message
+                                                      : message.substr(at + prefix.size()));
 }
 
 // ORA-00904's text for `identifier`: "\"NAME\": invalid identifier".
@@ -131,8 +135,8 @@ std::string quotedIdentifier(const std::string& identifier) {
 
 } // namespace
 
-void runDdl(Session& session, const sqlgrammar::Translation& ddl) {
-    if (ddl.kind == sqlgrammar::Translation::CreateTable)
+void runDdl(Session& session, const sql::Translation& ddl) {
+    if (ddl.kind == sql::Translation::CreateTable)
         createTable(session, ddl);
     else
         dropTable(session, ddl.table);
@@ -142,7 +146,7 @@ std::optional<std::string> SessionSchema::find(const std::string& name, bool quo
     // A quoted name matches exactly; an unquoted one (upper case) also a table kept under
     // another case, as older schema files hold them. SQLite's tables and the stand-in's own
     // (every name with a double quote, see OwnNames.h) are never seen.
-    sql::Stmt s = sql::prepare(
+    common::Stmt s = common::prepare(
         session_.db(), "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND"
                        " (name = ?1 OR (?2 AND upper(name) = ?1)) AND name NOT LIKE 'sqlite\\_%'"
                        " ESCAPE '\\' AND instr(name, '\"') = 0"
@@ -150,21 +154,21 @@ std::optional<std::string> SessionSchema::find(const std::string& name, bool quo
                        " AND name = ?1 ORDER BY 1 DESC LIMIT 1");
     sqlite3_bind_text(s.get(), 1, name.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_int(s.get(), 2, quoted ? 0 : 1);
-    if (!sql::nextRow(s.get()))
+    if (!common::nextRow(s.get()))
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
 }
 
-std::vector<sqlgrammar::ColumnInfo> SessionSchema::columns(const std::string& storedName) const {
-    sql::Stmt s = sql::prepare(
+std::vector<sql::ColumnInfo> SessionSchema::columns(const std::string& storedName) const {
+    common::Stmt s = common::prepare(
         session_.db(), "SELECT name, upper(type), \"notnull\" OR pk > 0 FROM pragma_table_info(?)");
     sqlite3_bind_text(s.get(), 1, storedName.c_str(), -1, SQLITE_STATIC);
-    std::vector<sqlgrammar::ColumnInfo> out;
-    while (sql::nextRow(s.get())) {
-        sqlgrammar::ColumnInfo c;
-        c.name = upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    std::vector<sql::ColumnInfo> out;
+    while (common::nextRow(s.get())) {
+        sql::ColumnInfo c;
+        c.name = common::upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        c.type = DeclaredType::parse(type ? type : "");
+        c.type = sql::DeclaredType::parse(type ? type : "");
         c.notNull = sqlite3_column_int(s.get(), 2) != 0;
         out.push_back(std::move(c));
     }
@@ -175,28 +179,29 @@ const std::string& SessionSchema::user() const {
     return session_.user();
 }
 
-OraError translate(Session& session, int rc, unsigned short type) {
+common::OraError translateFailure(Session& session, int rc, unsigned short type) {
     sqlite3* db = session.db();
     const std::string message = db ? sqlite3_errmsg(db) : "";
     if (session.link().lost()) {
         try {
             session.link().check();
-        } catch (const OraError& e) {
+        } catch (const common::OraError& e) {
             return e; // 3113 the first time the loss is noticed, 3114 after
         }
     }
     // The column conversions fail with the Oracle error as SQLite's message.
     if (message.rfind("ORA-", 0) == 0 && message.size() > 11 && message.compare(9, 2, ": ") == 0)
-        return OraError(std::atoi(message.c_str() + 4), message.substr(11));
+        return common::OraError(std::atoi(message.c_str() + 4), message.substr(11));
     switch (rc) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE: {
         std::string table;
         const auto columns = failedColumns(message, table);
-        return OraError(ora::UniqueConstraint,
-                        "unique constraint (" + session.user() + "." +
-                            constraintName(db, table, columns, rc == SQLITE_CONSTRAINT_PRIMARYKEY) +
-                            ") violated");
+        return common::OraError(
+            common::errc::UniqueConstraint,
+            "unique constraint (" + session.user() + "." +
+                constraintName(db, table, columns, rc == SQLITE_CONSTRAINT_PRIMARYKEY) +
+                ") violated");
     }
     case SQLITE_CONSTRAINT_NOTNULL: {
         std::string table;
@@ -204,32 +209,34 @@ OraError translate(Session& session, int rc, unsigned short type) {
         const std::string path = "\"" + session.user() + "\".\"" + table + "\".\"" +
                                  (columns.empty() ? "" : columns[0]) + "\"";
         if (type == OCI_STMT_UPDATE)
-            return OraError(1407, "cannot update (" + path + ") to NULL");
-        return OraError(ora::CannotInsertNull, "cannot insert NULL into (" + path + ")");
+            return common::OraError(1407, "cannot update (" + path + ") to NULL");
+        return common::OraError(common::errc::CannotInsertNull,
+                                "cannot insert NULL into (" + path + ")");
     }
     case SQLITE_MISMATCH:
-        return OraError(ora::InvalidNumber);
+        return common::OraError(common::errc::InvalidNumber);
     case SQLITE_INTERRUPT:
-        return OraError(ora::UserCancel);
+        return common::OraError(common::errc::UserCancel);
     default:
         break;
     }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-        return OraError(ora::ResourceBusy);
+        return common::OraError(common::errc::ResourceBusy);
     if (message.rfind("no such table", 0) == 0 || message.rfind("no such view", 0) == 0)
-        return OraError(ora::NoSuchTable);
+        return common::OraError(common::errc::NoSuchTable);
     if (message.rfind("no such column: ", 0) == 0)
-        return OraError(ora::InvalidIdentifier,
-                        quotedIdentifier(identifierAfter(message, "no such column: ")));
+        return common::OraError(common::errc::InvalidIdentifier,
+                                quotedIdentifier(identifierAfter(message, "no such column: ")));
     if (message.find("has no column named ") != std::string::npos)
-        return OraError(ora::InvalidIdentifier,
-                        quotedIdentifier(identifierAfter(message, "has no column named ")));
+        return common::OraError(common::errc::InvalidIdentifier,
+                                quotedIdentifier(identifierAfter(message, "has no column named ")));
     if (message.find("already exists") != std::string::npos)
-        return OraError(ora::NameInUse);
+        return common::OraError(common::errc::NameInUse);
     if (message.find("syntax error") != std::string::npos ||
         message.find("incomplete input") != std::string::npos)
-        return OraError(type == OCI_STMT_UNKNOWN ? ora::InvalidSql : ora::NotProperlyEnded);
-    return sql::failure(db);
+        return common::OraError(type == OCI_STMT_UNKNOWN ? common::errc::InvalidSql
+                                                         : common::errc::NotProperlyEnded);
+    return common::failure(db);
 }
 
-} // namespace standin::catalog
+} // namespace standin::storage

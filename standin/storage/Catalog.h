@@ -12,24 +12,22 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace standin::storage {
 
 class Session;
-
-namespace catalog {
 
 // Runs a checked CREATE TABLE or DROP TABLE as Oracle does: ORA-00955 when the
 // name is taken; names constraints and removes a dropped table's LOBs. Runs
 // inside the caller's transaction.
-void runDdl(Session& session, const sqlgrammar::Translation& ddl);
+void runDdl(Session& session, const sql::Translation& ddl);
 
 // The session's schema as the grammar sees it: SQLite's tables (sqlite_*) and
 // the stand-in's own (see OwnNames.h) are not there.
-class SessionSchema : public sqlgrammar::Schema {
+class SessionSchema : public sql::Schema {
 public:
     explicit SessionSchema(Session& session) : session_(session) {}
     std::optional<std::string> find(const std::string& name, bool quoted) const override;
-    std::vector<sqlgrammar::ColumnInfo> columns(const std::string& storedName) const override;
+    std::vector<sql::ColumnInfo> columns(const std::string& storedName) const override;
     const std::string& user() const override;
 
 private:
@@ -38,7 +36,6 @@ private:
 
 // The Oracle error for the SQLite failure `rc` of the last call on the session's
 // connection, for a statement of type `type`.
-OraError translate(Session& session, int rc, unsigned short type);
+common::OraError translateFailure(Session& session, int rc, unsigned short type);
 
-} // namespace catalog
-} // namespace standin
+} // namespace standin::storage

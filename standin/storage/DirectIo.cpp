@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <string>
 
-namespace standin::directio {
+namespace standin::storage {
 
 std::uint64_t directPart(const void* buffer, std::uint64_t offset, std::uint64_t size) noexcept {
-    if (size < From || reinterpret_cast<std::uintptr_t>(buffer) % Block != 0 || offset % Block != 0)
+    if (size < DirectFrom || reinterpret_cast<std::uintptr_t>(buffer) % DirectBlock != 0 ||
+        offset % DirectBlock != 0)
         return 0;
-    return size / Block * Block;
+    return size / DirectBlock * DirectBlock;
 }
 
 bool setDirect(int fd, bool on) noexcept {
@@ -23,4 +24,4 @@ FileDescriptor openDirectReader(int fd) noexcept {
     return FileDescriptor(::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
 }
 
-} // namespace standin::directio
+} // namespace standin::storage

@@ -9,15 +9,15 @@
 
 #include <cstdint>
 
-namespace standin::directio {
+namespace standin::storage {
 
 // Direct transfers are whole multiples of this, at offsets and addresses aligned to it.
-constexpr std::uint64_t Block = 4096;
+constexpr std::uint64_t DirectBlock = 4096;
 // Smaller transfers go through the cache: for them the cache is cheap.
-constexpr std::uint64_t From = std::uint64_t(8) << 20;
+constexpr std::uint64_t DirectFrom = std::uint64_t(8) << 20;
 
 // How many of `size` bytes at `buffer`, starting at file offset `offset`, can move
-// directly: 0 or a multiple of Block.
+// directly: 0 or a multiple of DirectBlock.
 std::uint64_t directPart(const void* buffer, std::uint64_t offset, std::uint64_t size) noexcept;
 
 // Turns direct transfers on or off for `fd`; false where the file system has none.
@@ -27,4 +27,4 @@ bool setDirect(int fd, bool on) noexcept;
 // system cannot.
 FileDescriptor openDirectReader(int fd) noexcept;
 
-} // namespace standin::directio
+} // namespace standin::storage

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace standin {
+namespace standin::storage {
 
 // The client's link to the server. Once lost it stays lost: the first call that
 // notices reports ORA-03113, every later one ORA-03114.
@@ -22,4 +22,4 @@ private:
     std::atomic<int> state_{Up};
 };
 
-} // namespace standin
+} // namespace standin::storage

@@ -18,9 +18,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace standin {
-
-namespace files = faults::files;
+namespace standin::storage {
 
 namespace {
 
@@ -51,14 +49,14 @@ int FileDescriptor::release() noexcept {
 }
 
 std::shared_ptr<const LobFile> LobFile::open(const std::string& dir, std::int64_t id) {
-    const std::string path = lobfiles::pathOf(dir, id);
-    FileDescriptor fd(files::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::string path = lobPathOf(dir, id);
+    FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd && errno == ENOENT)
         return nullptr;
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0)
-        throw OraError(ora::ReadError,
-                       "IO error reading block from file " + path + " (" + reason(errno) + ")");
+        throw common::OraError(common::errc::ReadError, "IO error reading block from file " + path +
+                                                            " (" + reason(errno) + ")");
     return std::shared_ptr<const LobFile>(
         new LobFile(id, std::move(fd), static_cast<std::uint64_t>(st.st_size)));
 }
@@ -69,9 +67,8 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
         return 0;
     amount = std::min(amount, length_ - offset);
     auto* out = static_cast<unsigned char*>(buffer);
-    std::uint64_t direct = directio::directPart(buffer, offset, amount);
-    const FileDescriptor directFd =
-        direct ? directio::openDirectReader(fd_.get()) : FileDescriptor();
+    std::uint64_t direct = directPart(buffer, offset, amount);
+    const FileDescriptor directFd = direct ? openDirectReader(fd_.get()) : FileDescriptor();
     if (!directFd)
         direct = 0;
     std::uint64_t done = 0;
@@ -79,7 +76,7 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
         between();
         const bool directly = done < direct;
         const std::uint64_t want = std::min(ReadPiece, (directly ? direct : amount) - done);
-        const ssize_t n = files::pread(directly ? directFd.get() : fd_.get(), out + done, want,
+        const ssize_t n = hooks::pread(directly ? directFd.get() : fd_.get(), out + done, want,
                                        off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
@@ -88,9 +85,9 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
             continue;
         }
         if (n <= 0) // the file is immutable: ending early means it was damaged
-            throw OraError(ora::ReadError, "IO error reading block from file (LOB " +
-                                               std::to_string(id_) +
-                                               "): " + reason(n < 0 ? errno : EIO));
+            throw common::OraError(common::errc::ReadError,
+                                   "IO error reading block from file (LOB " + std::to_string(id_) +
+                                       "): " + reason(n < 0 ? errno : EIO));
         done += static_cast<std::uint64_t>(n);
         if (directly && std::uint64_t(n) < want)
             direct = 0; // cut short: the rest through the cache
@@ -119,41 +116,39 @@ void StagedLob::keep() noexcept {
 
 void StagedLob::discard() noexcept {
     if (fd_) {
-        files::unlink(path_.c_str());
+        hooks::unlink(path_.c_str());
         fd_ = FileDescriptor();
     }
 }
 
-namespace lobfiles {
-
-std::string folderOf(const std::string& schemaPath) {
+std::string lobFolderOf(const std::string& schemaPath) {
     const std::string_view suffix = ".db";
     if (schemaPath.size() > suffix.size() && schemaPath.ends_with(suffix))
         return schemaPath.substr(0, schemaPath.size() - suffix.size()) + ".lobs";
     return schemaPath + ".lobs";
 }
 
-std::string pathOf(const std::string& dir, std::int64_t id) {
+std::string lobPathOf(const std::string& dir, std::int64_t id) {
     return dir + "/" + std::to_string(id);
 }
 
-std::int64_t idOfName(const char* name) noexcept {
+std::int64_t lobIdOfName(const char* name) noexcept {
     const char* end = name + std::strlen(name);
     std::int64_t id = 0;
     const auto [p, ec] = std::from_chars(name, end, id);
     return ec == std::errc() && p == end && id > 0 && name[0] != '0' ? id : 0;
 }
 
-void syncFolder(const std::string& dir) {
-    FileDescriptor fd(files::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd || files::fsync(fd.get()) != 0)
+void syncLobFolder(const std::string& dir) {
+    FileDescriptor fd(hooks::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || hooks::fsync(fd.get()) != 0)
         throwWriteError(errno, dir);
 }
 
-void ensureFolder(const std::string& dir) {
-    if (files::mkdir(dir.c_str(), 0700) == 0) {
+void ensureLobFolder(const std::string& dir) {
+    if (hooks::mkdir(dir.c_str(), 0700) == 0) {
         const auto slash = dir.rfind('/');
-        syncFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash));
+        syncLobFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash));
     } else if (errno != EEXIST) {
         throwWriteError(errno, dir);
     }
@@ -164,38 +159,38 @@ namespace {
 // Hands out the id after the last one recorded in "<dir>/last-id" (at least floor + 1).
 std::int64_t nextId(const std::string& dir, std::int64_t floor) {
     const std::string path = dir + "/last-id";
-    FileDescriptor fd(files::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    FileDescriptor fd(hooks::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!fd)
         throwWriteError(errno, path);
-    while (files::flock(fd.get(), LOCK_EX) != 0)
+    while (hooks::flock(fd.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             throwWriteError(errno, path);
     char text[32] = {};
     // An unreadable counter must not fall back to the floor: that could hand out an
     // id a removed value had, and a file name would no longer mean one value.
-    const ssize_t n = files::pread(fd.get(), text, sizeof text - 1, 0);
+    const ssize_t n = hooks::pread(fd.get(), text, sizeof text - 1, 0);
     if (n < 0)
-        throw OraError(ora::ReadError,
-                       "IO error reading block from file " + path + " (" + reason(errno) + ")");
+        throw common::OraError(common::errc::ReadError, "IO error reading block from file " + path +
+                                                            " (" + reason(errno) + ")");
     std::int64_t last = 0;
     if (n > 0)
         std::from_chars(text, text + n, last);
     const std::int64_t id = std::max(last, floor) + 1;
     const std::string next = std::to_string(id);
-    if (files::pwrite(fd.get(), next.data(), next.size(), 0) != ssize_t(next.size()) ||
-        files::ftruncate(fd.get(), off_t(next.size())) != 0)
+    if (hooks::pwrite(fd.get(), next.data(), next.size(), 0) != ssize_t(next.size()) ||
+        hooks::ftruncate(fd.get(), off_t(next.size())) != 0)
         throwWriteError(errno, path);
     return id; // closing the descriptor releases the lock
 }
 
 } // namespace
 
-StagedLob create(const std::string& dir, std::int64_t floor) {
+StagedLob createLob(const std::string& dir, std::int64_t floor) {
     for (;;) {
         const std::int64_t id = nextId(dir, floor);
         floor = id;
-        const std::string path = pathOf(dir, id);
-        FileDescriptor fd(files::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const std::string path = lobPathOf(dir, id);
+        FileDescriptor fd(hooks::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd) {
             if (errno == EEXIST)
                 continue;
@@ -203,7 +198,7 @@ StagedLob create(const std::string& dir, std::int64_t floor) {
         }
         // An orphan sweep may have taken the new file between open and lock: then it is
         // gone from the folder, and another id is tried.
-        while (files::flock(fd.get(), LOCK_EX) != 0)
+        while (hooks::flock(fd.get(), LOCK_EX) != 0)
             if (errno != EINTR)
                 throwWriteError(errno, path);
         struct stat st {};
@@ -217,22 +212,20 @@ StagedLob create(const std::string& dir, std::int64_t floor) {
 
 void throwWriteError(int error, const std::string& path) {
     if (error == ENOSPC || error == EDQUOT)
-        throw OraError(ora::LobSegmentFull,
-                       "unable to extend lob segment " + path + " (" + reason(error) + ")");
-    throw OraError(ora::WriteError,
-                   "IO error writing block to file " + path + " (" + reason(error) + ")");
+        throw common::OraError(common::errc::LobSegmentFull,
+                               "unable to extend lob segment " + path + " (" + reason(error) + ")");
+    throw common::OraError(common::errc::WriteError,
+                           "IO error writing block to file " + path + " (" + reason(error) + ")");
 }
 
 bool removeUnlessHeld(const std::string& path, const std::function<bool()>& stillWanted) {
-    FileDescriptor fd(files::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd || files::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd || hooks::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || st.st_nlink == 0 || stillWanted())
         return false;
-    return files::unlink(path.c_str()) == 0;
+    return hooks::unlink(path.c_str()) == 0;
 }
 
-} // namespace lobfiles
-
-} // namespace standin
+} // namespace standin::storage

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace standin {
+namespace standin::storage {
 
 // Owns a file descriptor; -1 means none. Move-only.
 class FileDescriptor {
@@ -86,23 +86,21 @@ private:
     std::uint64_t size_ = 0;
 };
 
-namespace lobfiles {
-
 // "<schema file without .db>.lobs", the folder of a schema's LOB files.
-std::string folderOf(const std::string& schemaPath);
+std::string lobFolderOf(const std::string& schemaPath);
 // The path of value `id` in `dir`.
-std::string pathOf(const std::string& dir, std::int64_t id);
+std::string lobPathOf(const std::string& dir, std::int64_t id);
 // The id a file name in the folder stands for, or 0 for any other name.
-std::int64_t idOfName(const char* name) noexcept;
+std::int64_t lobIdOfName(const char* name) noexcept;
 
 // Creates the folder (durably) unless present; throws ORA-01114 when it cannot.
-void ensureFolder(const std::string& dir);
+void ensureLobFolder(const std::string& dir);
 // A new value: a never used id above `floor` and its file, created empty and locked. The last id
 // handed out is kept in "<dir>/last-id" under a file lock; a file that already has the id (the
 // counter fell back after a power cut) makes it try the next one.
-StagedLob create(const std::string& dir, std::int64_t floor);
+StagedLob createLob(const std::string& dir, std::int64_t floor);
 // Makes the folder's entries durable (after a file was created in it).
-void syncFolder(const std::string& dir);
+void syncLobFolder(const std::string& dir);
 
 // The error for a failed write: ORA-01691 when the disk is full, else ORA-01114.
 [[noreturn]] void throwWriteError(int error, const std::string& path);
@@ -111,6 +109,4 @@ void syncFolder(const std::string& dir);
 // holds it staged; `stillWanted` decides, with the lock held, whether to keep it.
 bool removeUnlessHeld(const std::string& path, const std::function<bool()>& stillWanted);
 
-} // namespace lobfiles
-
-} // namespace standin
+} // namespace standin::storage

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace standin {
+namespace standin::storage {
 
 namespace {
 
@@ -28,16 +28,16 @@ std::string schemaPathOf(sqlite3* db) {
 
 // Built per call: no static strings, since exit handlers may commit after static destructors.
 std::string lobs() {
-    return std::string(own::lobs.sql);
+    return std::string(common::ownLobs.sql);
 }
 std::string gone() {
-    return std::string(own::goneLobs.sql);
+    return std::string(common::ownGoneLobs.sql);
 }
 
 std::string triggerName(std::string_view prefix, std::string_view table, std::string_view column) {
     std::string name(prefix);
-    name.append(table).append(1, own::triggerSeparator).append(column);
-    return sql::quoted(name);
+    name.append(table).append(1, common::ownTriggerSeparator).append(column);
+    return common::quoted(name);
 }
 
 } // namespace
@@ -47,18 +47,18 @@ void LobStore::prepareSchema(sqlite3* db) {
                              "(id INTEGER PRIMARY KEY, table_name TEXT NOT NULL,"
                              " length INTEGER NOT NULL);"
                              "CREATE INDEX IF NOT EXISTS " +
-                             std::string(own::lobsByTable.sql) + " ON " + lobs() +
+                             std::string(common::ownLobsByTable.sql) + " ON " + lobs() +
                              "(table_name);"
                              "CREATE TABLE IF NOT EXISTS " +
                              gone() + "(id INTEGER PRIMARY KEY);";
-    sql::exec(db, text.c_str());
+    common::exec(db, text.c_str());
 }
 
 LobStore::LobStore(sqlite3* db, Link& link)
-    : db_(db), link_(link), dir_(lobfiles::folderOf(schemaPathOf(db))) {}
+    : db_(db), link_(link), dir_(lobFolderOf(schemaPathOf(db))) {}
 
 void LobStore::beforeChunkWrite(std::uint64_t, std::uint64_t) {
-    faults::beforeChunkWrite();
+    hooks::beforeChunkWrite();
     link_.check();
 }
 
@@ -68,21 +68,21 @@ StagedLob LobStore::stage(const void* data, std::uint64_t size) {
 
 StagedLob LobStore::stage(const std::function<Piece()>& next) {
     link_.check();
-    lobfiles::ensureFolder(dir_);
+    ensureLobFolder(dir_);
     std::int64_t floor = 0;
     {
-        sql::Stmt last =
-            sql::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM " + lobs() +
-                                  "), 0), ifnull((SELECT max(id) FROM " + gone() + "), 0))");
-        if (sql::nextRow(last.get()))
+        common::Stmt last =
+            common::prepare(db_, "SELECT max(ifnull((SELECT max(id) FROM " + lobs() +
+                                     "), 0), ifnull((SELECT max(id) FROM " + gone() + "), 0))");
+        if (common::nextRow(last.get()))
             floor = sqlite3_column_int64(last.get(), 0);
     }
-    StagedLob lob = lobfiles::create(dir_, floor);
+    StagedLob lob = createLob(dir_, floor);
     std::uint64_t size = 0;
     for (bool last = false; !last;) {
         const Piece piece = next();
         if (piece.size > MaxLength - size)
-            throw OraError(ora::InvalidLobAmount);
+            throw common::OraError(common::errc::InvalidLobAmount);
         writeAt(lob, piece.data, piece.size, size);
         size += piece.size;
         last = piece.last;
@@ -90,9 +90,9 @@ StagedLob LobStore::stage(const std::function<Piece()>& next) {
     lob.setSize(size);
     link_.check();
     // One sync makes both the directly written blocks and the cached ones durable.
-    if (faults::files::fdatasync(lob.fd()) != 0)
-        lobfiles::throwWriteError(errno, lob.path());
-    lobfiles::syncFolder(dir_);
+    if (hooks::fdatasync(lob.fd()) != 0)
+        throwWriteError(errno, lob.path());
+    syncLobFolder(dir_);
     return lob;
 }
 
@@ -101,45 +101,45 @@ void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t siz
     const auto* bytes = static_cast<const unsigned char*>(data);
     const int fd = lob.fd();
     const std::uint64_t end = offset + size;
-    std::uint64_t direct = offset + directio::directPart(data, offset, size);
-    if (direct > offset && !directio::setDirect(fd, true))
+    std::uint64_t direct = offset + directPart(data, offset, size);
+    if (direct > offset && !setDirect(fd, true))
         direct = offset;
     for (std::uint64_t at = offset; at < end;) {
         const std::uint64_t n = std::min(ChunkSize, (at < direct ? direct : end) - at);
         beforeChunkWrite(at, n);
-        const ssize_t w = faults::files::pwrite(fd, bytes + (at - offset), n, off_t(at));
+        const ssize_t w = hooks::pwrite(fd, bytes + (at - offset), n, off_t(at));
         if (w < 0 && errno == EINTR)
             continue;
         if (at < direct && ((w < 0 && errno == EINVAL) || (w >= 0 && std::uint64_t(w) < n))) {
             // Refused or cut short direct: the rest goes through the cache.
             direct = offset;
-            if (!directio::setDirect(fd, false))
-                lobfiles::throwWriteError(errno, lob.path());
+            if (!setDirect(fd, false))
+                throwWriteError(errno, lob.path());
             if (w < 0)
                 continue;
         }
         if (w <= 0)
-            lobfiles::throwWriteError(w < 0 ? errno : ENOSPC, lob.path());
+            throwWriteError(w < 0 ? errno : ENOSPC, lob.path());
         at += std::uint64_t(w);
-        if (at == direct && !directio::setDirect(fd, false))
-            lobfiles::throwWriteError(errno, lob.path());
+        if (at == direct && !setDirect(fd, false))
+            throwWriteError(errno, lob.path());
     }
 }
 
 void LobStore::add(const StagedLob& lob, std::string_view table) {
-    sql::Stmt add =
-        sql::prepare(db_, "INSERT INTO " + lobs() + "(id, table_name, length) VALUES(?, ?, ?)");
+    common::Stmt add =
+        common::prepare(db_, "INSERT INTO " + lobs() + "(id, table_name, length) VALUES(?, ?, ?)");
     sqlite3_bind_int64(add.get(), 1, lob.id());
     sqlite3_bind_text(add.get(), 2, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
     sqlite3_bind_int64(add.get(), 3, static_cast<sqlite3_int64>(lob.size()));
-    sql::run(db_, add.get());
+    common::run(db_, add.get());
 }
 
 std::shared_ptr<const LobFile> LobStore::open(std::int64_t id) {
     link_.check();
     std::shared_ptr<const LobFile> file = id > 0 ? LobFile::open(dir_, id) : nullptr;
     if (!file)
-        throw OraError(ora::NonexistentLob);
+        throw common::OraError(common::errc::NonexistentLob);
     return file;
 }
 
@@ -156,24 +156,24 @@ void LobStore::dropTable(std::string_view table) {
     for (const std::string& text : {"INSERT OR IGNORE INTO " + gone() + "(id) SELECT id FROM " +
                                         lobs() + " WHERE table_name = ?",
                                     "DELETE FROM " + lobs() + " WHERE table_name = ?"}) {
-        sql::Stmt s = sql::prepare(db_, text);
+        common::Stmt s = common::prepare(db_, text);
         sqlite3_bind_text(s.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-        sql::run(db_, s.get());
+        common::run(db_, s.get());
     }
 }
 
 void LobStore::installTriggers(sqlite3* db, std::string_view table, std::string_view column) {
-    const std::string t = sql::quoted(table), c = sql::quoted(column);
+    const std::string t = common::quoted(table), c = common::quoted(column);
     const std::string forget = " BEGIN INSERT OR IGNORE INTO " + gone() + "(id) SELECT id FROM " +
                                lobs() + " WHERE id = old." + c + "; DELETE FROM " + lobs() +
                                " WHERE id = old." + c + "; END;";
     const std::string text =
-        "CREATE TRIGGER IF NOT EXISTS " + triggerName(own::lobDeleteTrigger, table, column) +
+        "CREATE TRIGGER IF NOT EXISTS " + triggerName(common::ownLobDeleteTrigger, table, column) +
         " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + forget +
-        "CREATE TRIGGER IF NOT EXISTS " + triggerName(own::lobUpdateTrigger, table, column) +
+        "CREATE TRIGGER IF NOT EXISTS " + triggerName(common::ownLobUpdateTrigger, table, column) +
         " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." + c + " IS NOT NULL AND old." + c +
         " IS NOT new." + c + forget;
-    sql::exec(db, text.c_str());
+    common::exec(db, text.c_str());
 }
 
 void LobStore::collect() noexcept {
@@ -181,30 +181,30 @@ void LobStore::collect() noexcept {
     try {
         std::vector<std::int64_t> ids;
         {
-            sql::Stmt s = sql::prepare(db_, "SELECT id FROM " + gone());
-            while (sql::nextRow(s.get()))
+            common::Stmt s = common::prepare(db_, "SELECT id FROM " + gone());
+            while (common::nextRow(s.get()))
                 ids.push_back(sqlite3_column_int64(s.get(), 0));
         }
         if (ids.empty())
             return;
         for (std::int64_t id : ids)
-            faults::files::unlink(lobfiles::pathOf(dir_, id).c_str());
+            hooks::unlink(lobPathOf(dir_, id).c_str());
         // Forgetting the ids may wait for no other writer: what stays is removed next time.
         sqlite3_busy_timeout(db_, 0);
-        sql::Stmt forget = sql::prepare(db_, "DELETE FROM " + gone() + " WHERE id = ?");
-        sql::exec(db_, "BEGIN IMMEDIATE");
+        common::Stmt forget = common::prepare(db_, "DELETE FROM " + gone() + " WHERE id = ?");
+        common::exec(db_, "BEGIN IMMEDIATE");
         began = true;
         for (std::int64_t id : ids) {
             sqlite3_bind_int64(forget.get(), 1, id);
-            sql::run(db_, forget.get());
+            common::run(db_, forget.get());
             sqlite3_reset(forget.get());
         }
-        sql::exec(db_, "COMMIT");
+        common::exec(db_, "COMMIT");
     } catch (...) {
         if (began && !sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_busy_timeout(db_, sql::BusyTimeoutMs);
+    sqlite3_busy_timeout(db_, common::BusyTimeoutMs);
 }
 
 void LobStore::sweepOrphans() noexcept {
@@ -212,23 +212,23 @@ void LobStore::sweepOrphans() noexcept {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(dir_.c_str()), ::closedir);
         if (!dir)
             return;
-        sql::Stmt known = sql::prepare(db_, "SELECT 1 FROM " + lobs() + " WHERE id = ?");
+        common::Stmt known = common::prepare(db_, "SELECT 1 FROM " + lobs() + " WHERE id = ?");
         // Whether a committed row names the value; a failed read throws, and the sweep
         // stops keeping every file it has not yet proved unreferenced.
         auto committed = [&](std::int64_t id) {
             sqlite3_reset(known.get());
             sqlite3_bind_int64(known.get(), 1, id);
-            return sql::nextRow(known.get());
+            return common::nextRow(known.get());
         };
         std::vector<std::int64_t> candidates;
         while (const dirent* entry = ::readdir(dir.get()))
-            if (const std::int64_t id = lobfiles::idOfName(entry->d_name); id && !committed(id))
+            if (const std::int64_t id = lobIdOfName(entry->d_name); id && !committed(id))
                 candidates.push_back(id);
         // Asked again with the file locked: a stager keeps its lock until its commit is done.
         for (std::int64_t id : candidates)
-            lobfiles::removeUnlessHeld(lobfiles::pathOf(dir_, id), [&] { return committed(id); });
+            removeUnlessHeld(lobPathOf(dir_, id), [&] { return committed(id); });
     } catch (...) {
     }
 }
 
-} // namespace standin
+} // namespace standin::storage

@@ -1,5 +1,5 @@
 // BLOB values of a schema: a BLOB column holds a LOB id; the stand-in's own
-// table own::lobs lists the committed values, and each value's bytes live in a file of its own (see
+// table ownLobs lists the committed values, and each value's bytes live in a file of its own (see
 // LobFiles.h). A store writes and syncs the file before the row's transaction
 // takes the write lock, so the lock is held only for the short row change, and
 // the bulk bytes are written once (never through the write-ahead log).
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace standin {
+namespace standin::storage {
 
 class LobStore {
 public:
@@ -90,4 +90,4 @@ private:
     std::string dir_;
 };
 
-} // namespace standin
+} // namespace standin::storage

@@ -5,6 +5,7 @@
 #include "standin/common/OwnNames.h"
 #include "standin/common/Service.h"
 #include "standin/common/Sqlite.h"
+#include "standin/common/Text.h"
 #include "standin/sql/DeclaredType.h"
 #include "standin/storage/LobStore.h"
 
@@ -13,19 +14,19 @@
 #include <string>
 #include <vector>
 
-namespace standin::ownschema {
+namespace standin::storage {
 
 namespace {
 
 // An own table of older files and the name it has now.
 struct Renamed {
     std::string_view old;
-    own::Name now;
+    common::OwnName now;
 };
 constexpr Renamed renamedTables[] = {
-    {"selvane_lob", own::lobs},
-    {"selvane_lob_gone", own::goneLobs},
-    {"selvane_constraint", own::constraints},
+    {"selvane_lob", common::ownLobs},
+    {"selvane_lob_gone", common::ownGoneLobs},
+    {"selvane_constraint", common::ownConstraints},
 };
 constexpr std::string_view oldIndex = "selvane_lob_table";
 // Older LOB triggers were named prefix + table + '_' + column.
@@ -38,14 +39,14 @@ struct Object {
 // Every object whose name starts "selvane": the own ones, old and new, and any table a
 // client named so (never touched).
 std::vector<Object> listing(sqlite3* db) {
-    sql::Stmt s = sql::prepare(
+    common::Stmt s = common::prepare(
         db, "SELECT type, name, tbl_name FROM sqlite_schema WHERE name GLOB 'selvane*'");
     std::vector<Object> out;
     const auto text = [&](int i) {
         const unsigned char* t = sqlite3_column_text(s.get(), i);
         return std::string(t ? reinterpret_cast<const char*>(t) : "");
     };
-    while (sql::nextRow(s.get()))
+    while (common::nextRow(s.get()))
         out.push_back({text(0), text(1), text(2)});
     return out;
 }
@@ -77,39 +78,41 @@ Plan planFor(const std::vector<Object>& objects) {
                 plan.triggeredTables.insert(o.table);
             }
     plan.oldIndex = has("index", oldIndex);
-    plan.missing = !has("table", own::lobs.stored) || !has("table", own::goneLobs.stored) ||
-                   !has("table", own::constraints.stored) || !has("index", own::lobsByTable.stored);
+    plan.missing = !has("table", common::ownLobs.stored) ||
+                   !has("table", common::ownGoneLobs.stored) ||
+                   !has("table", common::ownConstraints.stored) ||
+                   !has("index", common::ownLobsByTable.stored);
     return plan;
 }
 
 // The BLOB columns of client table `table`, as its declared types say.
 std::vector<std::string> blobColumns(sqlite3* db, const std::string& table) {
-    sql::Stmt s = sql::prepare(db, "SELECT name, type FROM pragma_table_info(?)");
+    common::Stmt s = common::prepare(db, "SELECT name, type FROM pragma_table_info(?)");
     sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_STATIC);
     std::vector<std::string> out;
-    while (sql::nextRow(s.get())) {
+    while (common::nextRow(s.get())) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        const auto declared = DeclaredType::parse(type ? upper(type) : "");
-        if (declared && declared->base == DeclaredType::Blob)
+        const auto declared = sql::DeclaredType::parse(type ? common::upper(type) : "");
+        if (declared && declared->base == sql::DeclaredType::Blob)
             out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     }
     return out;
 }
 
 void run(sqlite3* db, const std::string& text) {
-    sql::exec(db, text.c_str());
+    common::exec(db, text.c_str());
 }
 
 // Inside the write transaction. The old triggers and index go before the tables are
 // renamed, so the renaming has nothing of theirs to rewrite.
 void apply(sqlite3* db, const Plan& plan) {
     for (const std::string& trigger : plan.oldTriggers)
-        run(db, "DROP TRIGGER " + sql::quoted(trigger));
+        run(db, "DROP TRIGGER " + common::quoted(trigger));
     if (plan.oldIndex)
-        run(db, "DROP INDEX " + sql::quoted(oldIndex));
+        run(db, "DROP INDEX " + common::quoted(oldIndex));
     for (const Renamed* r : plan.tables)
-        run(db, "ALTER TABLE " + sql::quoted(r->old) + " RENAME TO " + std::string(r->now.sql));
-    run(db, "CREATE TABLE IF NOT EXISTS " + std::string(own::constraints.sql) +
+        run(db, "ALTER TABLE " + common::quoted(r->old) + " RENAME TO " + std::string(r->now.sql));
+    run(db, "CREATE TABLE IF NOT EXISTS " + std::string(common::ownConstraints.sql) +
                 "(table_name TEXT NOT NULL, name TEXT NOT NULL, kind TEXT NOT NULL,"
                 " columns TEXT NOT NULL)");
     LobStore::prepareSchema(db);
@@ -120,14 +123,14 @@ void apply(sqlite3* db, const Plan& plan) {
 
 } // namespace
 
-void prepare(sqlite3* db) {
+void prepareOwnSchema(sqlite3* db) {
     if (planFor(listing(db)).empty())
         return;
-    sql::exec(db, "BEGIN IMMEDIATE");
+    common::exec(db, "BEGIN IMMEDIATE");
     try {
         // Planned again under the write lock: another session may have done it meanwhile.
         apply(db, planFor(listing(db)));
-        sql::exec(db, "COMMIT");
+        common::exec(db, "COMMIT");
     } catch (...) {
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -135,4 +138,4 @@ void prepare(sqlite3* db) {
     }
 }
 
-} // namespace standin::ownschema
+} // namespace standin::storage

@@ -6,12 +6,12 @@
 
 #include <sqlite3.h>
 
-namespace standin::ownschema {
+namespace standin::storage {
 
 // Brings the schema file of `db` to the current own objects: renames the own tables of
 // an older file (values and constraint names kept), replaces its index and its LOB
 // triggers, and creates whatever own table is missing. A current file is only read.
 // Outside a transaction; on failure rolls back and throws the server error of its class.
-void prepare(sqlite3* db);
+void prepareOwnSchema(sqlite3* db);
 
-} // namespace standin::ownschema
+} // namespace standin::storage

@@ -1,6 +1,7 @@
 // Sessions, their transactions and the registry of open ones.
 #include "standin/storage/Session.h"
 
+#include "standin/hooks/Counters.h"
 #include "standin/hooks/FaultVfs.h"
 #include "standin/sql/ColumnTypes.h"
 #include "standin/storage/LobStore.h"
@@ -9,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-namespace standin {
+namespace standin::storage {
 
 namespace {
 
@@ -19,8 +20,6 @@ std::set<Session*>& registry() {
     static auto* const sessions = new std::set<Session*>;
     return *sessions;
 }
-std::atomic<unsigned long> begun{0};
-std::atomic<unsigned long> executions{0};
 
 // Per connection: it lives in the temporary schema, never in the user's file.
 const char* const dual = "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY";
@@ -37,16 +36,16 @@ void Link::check() {
     if (state == Up)
         return;
     if (state == Lost && state_.compare_exchange_strong(state, Reported))
-        throw OraError(ora::EndOfChannel);
-    throw OraError(ora::NotConnected);
+        throw common::OraError(common::errc::EndOfChannel);
+    throw common::OraError(common::errc::NotConnected);
 }
 
-Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link)
+Session::Session(const common::ServiceRef& service, std::string user, std::shared_ptr<Link> link)
     : service_(service), user_(std::move(user)), link_(std::move(link)),
-      db_(sql::open(service.schemaPath(user_), true, faults::vfsName())) {
-    ownschema::prepare(db_.get());
-    sql::exec(db_.get(), dual);
-    columntypes::install(db_.get());
+      db_(common::open(service.schemaPath(user_), true, hooks::faultVfsName())) {
+    prepareOwnSchema(db_.get());
+    common::exec(db_.get(), dual);
+    sql::installColumnTypes(db_.get());
     {
         LobStore lobs(db_.get(), *link_);
         lobs.collect();
@@ -54,7 +53,7 @@ Session::Session(const ServiceRef& service, std::string user, std::shared_ptr<Li
     }
     std::lock_guard lock(registryMutex);
     registry().insert(this);
-    ++begun;
+    hooks::countSessionBegun();
 }
 
 Session::~Session() {
@@ -77,11 +76,12 @@ void Session::checkAlive() {
         return;
     close();
     link_->check();
-    throw OraError(ora::NotConnected);
+    throw common::OraError(common::errc::NotConnected);
 }
 
-void Session::raiseLoss(const OraError& e) {
-    if (!link_->lost() || e.code() == ora::EndOfChannel || e.code() == ora::NotConnected)
+void Session::raiseLoss(const common::OraError& e) {
+    if (!link_->lost() || e.code() == common::errc::EndOfChannel ||
+        e.code() == common::errc::NotConnected)
         return;
     close();
     link_->check();
@@ -89,14 +89,14 @@ void Session::raiseLoss(const OraError& e) {
 
 void Session::beginWrite() {
     if (!inTransaction())
-        sql::exec(db_.get(), "BEGIN IMMEDIATE");
+        common::exec(db_.get(), "BEGIN IMMEDIATE");
 }
 
 void Session::commit() {
     if (!inTransaction())
         return;
     if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const OraError failed = sql::failure(db_.get());
+        const common::OraError failed = common::failure(db_.get());
         // A commit that failed may still turn up committed (its log reached the disk
         // before the failure): the staged values' files stay, for the orphan sweep to
         // remove once the database says no row names them.
@@ -135,25 +135,12 @@ void Session::end() {
     close();
 }
 
-namespace stats {
-
-unsigned long sessionsBegun() noexcept {
-    return begun.load();
-}
-
-unsigned long sessionsOpen() noexcept {
+unsigned long Session::openCount() noexcept {
     std::lock_guard lock(registryMutex);
     return registry().size();
 }
 
-unsigned long executeCount() noexcept {
-    return executions.load();
-}
-void countExecute() noexcept {
-    ++executions;
-}
-
-void loseAllSessions(bool reported) noexcept {
+void Session::loseAll(bool reported) noexcept {
     std::lock_guard lock(registryMutex);
     for (Session* s : registry()) {
         if (reported) {
@@ -166,6 +153,4 @@ void loseAllSessions(bool reported) noexcept {
     }
 }
 
-} // namespace stats
-
-} // namespace standin
+} // namespace standin::storage

@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace standin::storage {
 
 class Session {
 public:
     // Opens (creating on first use) the schema file of `user` and prepares the stand-in's
     // own tables in it, taking over those of a file an older stand-in wrote (see
     // OwnSchema.h). `link` is shared with the server handle.
-    Session(const ServiceRef& service, std::string user, std::shared_ptr<Link> link);
+    Session(const common::ServiceRef& service, std::string user, std::shared_ptr<Link> link);
     // Rolls back an open transaction, as a server does for a client that went away.
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const std::string& user() const noexcept { return user_; }
-    const ServiceRef& service() const noexcept { return service_; }
+    const common::ServiceRef& service() const noexcept { return service_; }
     Link& link() noexcept { return *link_; }
     // The connection; valid after checkAlive() succeeded.
     sqlite3* db() const noexcept { return db_.get(); }
@@ -36,7 +36,7 @@ public:
     void checkAlive();
     // For a failure `e` of work on this session: when the link is lost, throws its
     // ORA-03113/03114 instead (whatever SQLite call the loss interrupted); else no effect.
-    void raiseLoss(const OraError& e);
+    void raiseLoss(const common::OraError& e);
 
     // Opens a write transaction unless one is open (takes the schema's write lock).
     void beginWrite();
@@ -54,26 +54,22 @@ public:
     // Commits and closes, as OCISessionEnd does; ORA-03113/03114 when the link is lost.
     void end();
 
+    // How many sessions are open in the process.
+    static unsigned long openCount() noexcept;
+    // The hook behind SelvaneStandin_LoseSessions: marks the link of every open session
+    // lost and interrupts what runs on it. `reported`: the caller, in the thread doing the
+    // work, reports ORA-03113 itself, so the links go straight to ORA-03114 and nothing
+    // is interrupted.
+    static void loseAll(bool reported = false) noexcept;
+
 private:
     void close() noexcept;
 
-    ServiceRef service_;
+    common::ServiceRef service_;
     std::string user_;
     std::shared_ptr<Link> link_;
-    sql::Db db_;
+    common::Db db_;
     std::vector<StagedLob> staged_; // values of the open transaction
 };
 
-// Process-wide figures and the hook behind SelvaneStandin_LoseSessions.
-namespace stats {
-unsigned long sessionsBegun() noexcept;
-unsigned long sessionsOpen() noexcept;
-unsigned long executeCount() noexcept;
-void countExecute() noexcept;
-// Marks the link of every open session lost and interrupts what runs on it.
-// `reported`: the caller, in the thread doing the work, reports ORA-03113
-// itself, so the links go straight to ORA-03114 and nothing is interrupted.
-void loseAllSessions(bool reported = false) noexcept;
-} // namespace stats
-
-} // namespace standin
+} // namespace standin::storage

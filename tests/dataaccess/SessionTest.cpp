@@ -156,9 +156,9 @@ void SessionTest::connect_failures_are_reported_by_number() {
     QFETCH(QString, className);
     QFETCH(int, code);
     const std::string home = standin_->home().toStdString();
-    standin::createService(home, "locked");
-    standin::addAccount(home, "locked", StandinFixture::user, StandinFixture::password);
-    standin::lockAccount(home, "locked", StandinFixture::user);
+    standin::accounts::createService(home, "locked");
+    standin::accounts::addAccount(home, "locked", StandinFixture::user, StandinFixture::password);
+    standin::accounts::lockAccount(home, "locked", StandinFixture::user);
 
     fd::TFDConnection connection;
     setLogin(connection, database.toStdString(), StandinFixture::user, password.toStdString());
@@ -204,7 +204,8 @@ void SessionTest::operating_system_authentication_without_user_and_password() {
     const std::string user = osUser();
     if (user.empty())
         QSKIP("no name for the current user");
-    standin::addAccount(standin_->home().toStdString(), StandinFixture::service, user, "", true);
+    standin::accounts::addAccount(standin_->home().toStdString(), StandinFixture::service, user, "",
+                                  true);
     fd::TFDConnection connection;
     setLogin(connection, StandinFixture::service, "", "");
     connection.open();
@@ -212,8 +213,8 @@ void SessionTest::operating_system_authentication_without_user_and_password() {
 }
 
 void SessionTest::password_warning_does_not_fail_the_connect() {
-    standin::expireSoon(standin_->home().toStdString(), StandinFixture::service,
-                        StandinFixture::user, 5);
+    standin::accounts::expireSoon(standin_->home().toStdString(), StandinFixture::service,
+                                  StandinFixture::user, 5);
     fd::TFDConnection connection;
     loginAsFixture(connection);
     connection.open();

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-using standin::faults::Fault;
+using standin::hooks::Fault;
 using testsupport::readFile;
 using testsupport::StandinFixture;
 using testsupport::writeFile;
@@ -77,7 +77,7 @@ QByteArray bigBitmap() {
 } // namespace
 
 Q_DECLARE_METATYPE(Journey)
-Q_DECLARE_METATYPE(standin::faults::Fault)
+Q_DECLARE_METATYPE(standin::hooks::Fault)
 
 class FaultSweepTest : public QObject {
     Q_OBJECT

@@ -236,7 +236,7 @@ void StandinTest::lobs_go_with_their_rows_and_tables() {
         sqlite3_open_v2((homePath_ + "/XE/SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
         SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    const std::string count = "SELECT count(*) FROM " + std::string(standin::own::lobs.sql);
+    const std::string count = "SELECT count(*) FROM " + std::string(standin::common::ownLobs.sql);
     QCOMPARE(sqlite3_prepare_v2(db, count.c_str(), -1, &s, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_step(s), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(s, 0), 0);
@@ -381,10 +381,10 @@ void StandinTest::lob_read_fault_answers_in_pieces_or_short_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("nextPiece"); // continue with OCI_NEXT_PIECE after OCI_NEED_DATA
     QTest::newRow("in pieces, continued piece by piece")
-        << int(standin::faults::Fault::ReadInPieces) << true;
+        << int(standin::hooks::Fault::ReadInPieces) << true;
     QTest::newRow("in pieces, continued by new reads")
-        << int(standin::faults::Fault::ReadInPieces) << false;
-    QTest::newRow("short") << int(standin::faults::Fault::ReadShort) << false;
+        << int(standin::hooks::Fault::ReadInPieces) << false;
+    QTest::newRow("short") << int(standin::hooks::Fault::ReadShort) << false;
 }
 
 // A reader that reads on until it has the whole length gets every byte, in
@@ -415,7 +415,7 @@ void StandinTest::lob_read_fault_answers_in_pieces_or_short() {
     QCOMPARE(read(amount, 1, one, sizeof one, OCI_NEXT_PIECE), OCI_ERROR); // nothing to continue
 
     oci_.faultAt(fault, 1);
-    const bool shortRead = fault == int(standin::faults::Fault::ReadShort);
+    const bool shortRead = fault == int(standin::hooks::Fault::ReadShort);
     std::vector<unsigned char> got(bytes.size());
     std::size_t done = 0;
     int calls = 0;

@@ -45,7 +45,7 @@ sword runWithText(OciLibrary& oci, Connection& c, const std::string& sql, const 
 }
 
 std::string oraText(int code, const std::string& message) {
-    return standin::OraError(code, message).text();
+    return standin::common::OraError(code, message).text();
 }
 
 } // namespace
@@ -337,9 +337,9 @@ void StandinTest::numbers_round_as_oracle_does() {
     QFETCH(QString, rounded);
     QString got;
     try {
-        got = QString::fromStdString(
-            standin::columntypes::roundNumber(text.toStdString(), precision, scale));
-    } catch (const standin::OraError& e) {
+        got =
+            QString::fromStdString(standin::sql::roundNumber(text.toStdString(), precision, scale));
+    } catch (const standin::common::OraError& e) {
         got = QString::number(e.code());
     }
     QCOMPARE(got, rounded);

@@ -102,7 +102,7 @@ void StandinTest::alike_table_and_column_names_keep_their_own_lob_triggers() {
 }
 
 void StandinTest::schema_file_with_former_own_names_opens_with_its_values() {
-    standin::addAccount(homePath_, "xe", "elder", "secret");
+    standin::accounts::addAccount(homePath_, "xe", "elder", "secret");
     const std::string base = homePath_ + "/XE/ELDER";
     const auto values = testsupport::writeOldSchemaFile(homePath_ + "/XE", "ELDER");
     QCOMPARE(catalogNames(base + ".db", "selvane_lob"), std::string("selvane_lob"));

@@ -10,8 +10,8 @@
 
 #include <map>
 
-using standin::DeclaredType;
-namespace sg = standin::sqlgrammar;
+using standin::sql::DeclaredType;
+namespace sg = standin::sql;
 
 namespace {
 

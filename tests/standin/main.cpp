@@ -16,14 +16,14 @@ void StandinTest::initTestCase() {
     qputenv("SELVANE_STANDIN_HOME", home_.path().toUtf8());
     qunsetenv("TWO_TASK");
     qunsetenv("ORACLE_SID");
-    standin::createService(homePath_, "xe");
-    standin::addAccount(homePath_, "xe", "scott", "tiger");
-    standin::addAccount(homePath_, "xe", "locked", "secret");
-    standin::lockAccount(homePath_, "xe", "locked");
-    standin::addAccount(homePath_, "xe", "ageing", "secret");
-    standin::expireSoon(homePath_, "xe", "ageing", 5);
-    standin::addAccount(homePath_, "xe", osUser(), "", true);
-    standin::addAccount(homePath_, "xe", "kana", "パス");
+    standin::accounts::createService(homePath_, "xe");
+    standin::accounts::addAccount(homePath_, "xe", "scott", "tiger");
+    standin::accounts::addAccount(homePath_, "xe", "locked", "secret");
+    standin::accounts::lockAccount(homePath_, "xe", "locked");
+    standin::accounts::addAccount(homePath_, "xe", "ageing", "secret");
+    standin::accounts::expireSoon(homePath_, "xe", "ageing", 5);
+    standin::accounts::addAccount(homePath_, "xe", osUser(), "", true);
+    standin::accounts::addAccount(homePath_, "xe", "kana", "パス");
 }
 
 Connection& StandinTest::scott() {

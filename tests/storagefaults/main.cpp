@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <set>
 
-using standin::faults::Fault;
+using standin::hooks::Fault;
 
 namespace {
 
@@ -85,7 +85,7 @@ Outcome outcomeOf(const Connection& c, sword rc) {
 } // namespace
 
 Q_DECLARE_METATYPE(Journey)
-Q_DECLARE_METATYPE(standin::faults::Fault)
+Q_DECLARE_METATYPE(standin::hooks::Fault)
 
 class StorageFaultTest : public QObject {
     Q_OBJECT
@@ -124,8 +124,8 @@ void StorageFaultTest::initTestCase() {
     qputenv("SELVANE_STANDIN_HOME", home_.path().toUtf8());
     qunsetenv("TWO_TASK");
     qunsetenv("ORACLE_SID");
-    standin::createService(home_.path().toStdString(), "xe");
-    standin::addAccount(home_.path().toStdString(), "xe", "scott", "tiger");
+    standin::accounts::createService(home_.path().toStdString(), "xe");
+    standin::accounts::addAccount(home_.path().toStdString(), "xe", "scott", "tiger");
     rebuildTable();
 }
 
@@ -293,11 +293,11 @@ QString StorageFaultTest::formerOwnNames() const {
     const std::string path = home_.path().toStdString() + "/XE/SCOTT.db";
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const standin::sql::Db db(raw);
+    const standin::common::Db db(raw);
     try {
-        const standin::sql::Stmt s = standin::sql::prepare(
+        const standin::common::Stmt s = standin::common::prepare(
             raw, "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE name GLOB 'selvane_*'");
-        if (standin::sql::nextRow(s.get()) && sqlite3_column_text(s.get(), 0))
+        if (standin::common::nextRow(s.get()) && sqlite3_column_text(s.get(), 0))
             return QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         return {};
@@ -336,7 +336,7 @@ void StorageFaultTest::sqlite_failures_read_as_the_server_errors_of_their_class_
 void StorageFaultTest::sqlite_failures_read_as_the_server_errors_of_their_class() {
     QFETCH(int, sqliteCode);
     QFETCH(int, oraCode);
-    QCOMPARE(standin::sql::serverCodeOf(sqliteCode), oraCode);
+    QCOMPARE(standin::common::serverCodeOf(sqliteCode), oraCode);
 }
 
 // Another process holding the accounts store's write lock past the busy timeout:
@@ -345,7 +345,7 @@ void StorageFaultTest::login_to_a_locked_accounts_store_is_busy_not_a_wrong_pass
     const std::string accounts = home_.path().toStdString() + "/XE/accounts.db";
     sqlite3* raw = nullptr;
     QCOMPARE(sqlite3_open_v2(accounts.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const standin::sql::Db holder(raw);
+    const standin::common::Db holder(raw);
     QCOMPARE(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     Connection c(oci_);
     QCOMPARE(c.open("xe", "scott", "tiger"), OCI_ERROR);
@@ -358,12 +358,12 @@ void StorageFaultTest::login_to_a_locked_accounts_store_is_busy_not_a_wrong_pass
 // The tests' cheap password hash works only where the test-only variable is set:
 // elsewhere the account is refused, so it cannot pass into a real set-up unnoticed.
 void StorageFaultTest::cheap_test_hash_is_refused_outside_tests() {
-    QCOMPARE(qgetenv(standin::cheapHashVariable), QByteArray("1"));
-    qunsetenv(standin::cheapHashVariable);
+    QCOMPARE(qgetenv(standin::accounts::cheapHashVariable), QByteArray("1"));
+    qunsetenv(standin::accounts::cheapHashVariable);
     Connection c(oci_);
     const sword refused = c.open("xe", "scott", "tiger");
     const sb4 code = c.code();
-    qputenv(standin::cheapHashVariable, "1");
+    qputenv(standin::accounts::cheapHashVariable, "1");
     QCOMPARE(refused, OCI_ERROR);
     QCOMPARE(code, 28040);
     Connection again(oci_);

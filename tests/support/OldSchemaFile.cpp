@@ -42,7 +42,7 @@ std::map<std::int64_t, std::vector<unsigned char>> writeOldSchemaFile(const std:
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2((base + ".db").toUtf8().constData(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const standin::sql::Db db(raw);
+    const standin::common::Db db(raw);
     check(opened == SQLITE_OK, "cannot create the schema file");
     // The stand-in keeps its files in write-ahead-log mode.
     check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -50,8 +50,9 @@ std::map<std::int64_t, std::vector<unsigned char>> writeOldSchemaFile(const std:
           sqlite3_errmsg(raw));
 
     std::map<std::int64_t, std::vector<unsigned char>> values;
-    const standin::sql::Stmt s = standin::sql::prepare(raw, "SELECT id, length FROM selvane_lob");
-    while (standin::sql::nextRow(s.get())) {
+    const standin::common::Stmt s =
+        standin::common::prepare(raw, "SELECT id, length FROM selvane_lob");
+    while (standin::common::nextRow(s.get())) {
         const std::int64_t id = sqlite3_column_int64(s.get(), 0);
         values[id] = valueBytes(id, std::size_t(sqlite3_column_int64(s.get(), 1)));
         QFile file(base + ".lobs/" + QString::number(id));

@@ -29,8 +29,8 @@ template <typename Result> Result callCounter(const char* name) {
 StandinFixture::StandinFixture() : previousHome_(qgetenv("SELVANE_STANDIN_HOME")) {
     qputenv("SELVANE_STANDIN_HOME", home_.path().toUtf8());
     const std::string home = home_.path().toStdString();
-    standin::createService(home, service);
-    standin::addAccount(home, service, user, password);
+    standin::accounts::createService(home, service);
+    standin::accounts::addAccount(home, service, user, password);
 }
 
 StandinFixture::~StandinFixture() {
@@ -53,7 +53,7 @@ unsigned long StandinFixture::sessionsOpen() {
     return callCounter<unsigned long>("SelvaneStandin_SessionsOpen");
 }
 
-bool StandinFixture::armFault(standin::faults::Fault fault, unsigned long n) {
+bool StandinFixture::armFault(standin::hooks::Fault fault, unsigned long n) {
     auto* arm = reinterpret_cast<void (*)(int, unsigned long)>(hook("SelvaneStandin_FaultAt"));
     if (arm)
         arm(static_cast<int>(fault), n);

@@ -34,7 +34,7 @@ public:
     static void loseSessions();
     // Arms the loaded library's fault switch (None disarms); false when the
     // library is not loaded. faultStruck(): whether the armed fault has struck.
-    static bool armFault(standin::faults::Fault fault, unsigned long n);
+    static bool armFault(standin::hooks::Fault fault, unsigned long n);
     static bool faultStruck();
 
 private:
