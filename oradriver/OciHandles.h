@@ -56,14 +56,23 @@ using StmtHandle = std::unique_ptr<OCIStmt, StmtRelease>;
 using LobLocator = std::unique_ptr<OCILobLocator, DescriptorFree<OCI_DTYPE_LOB>>;
 using ParamDescriptor = std::unique_ptr<OCIParam, DescriptorFree<OCI_DTYPE_PARAM>>;
 
-// Allocates a handle of `type` under `env`. The client gives no diagnostics
-// for this call, so a failure becomes a driver error naming `action`.
+// Allocates a handle / a descriptor of `type` under `env`. The client gives no
+// diagnostics for these calls (docs/oracle-client.md §4), so a failure becomes
+// driver error 319 naming `action`.
 void* allocHandleRaw(const OciApi& api, OCIEnv* env, ub4 type, const char* action);
+void* allocDescriptorRaw(const OciApi& api, OCIEnv* env, ub4 type, const char* action);
 
 template <class T, ub4 Type>
 std::unique_ptr<T, HandleFree<Type>> allocHandle(const OciApi& api, OCIEnv* env,
                                                  const char* action) {
     return {static_cast<T*>(allocHandleRaw(api, env, Type, action)), HandleFree<Type>{&api}};
+}
+
+template <class T, ub4 Type>
+std::unique_ptr<T, DescriptorFree<Type>> allocDescriptor(const OciApi& api, OCIEnv* env,
+                                                         const char* action) {
+    return {static_cast<T*>(allocDescriptorRaw(api, env, Type, action)),
+            DescriptorFree<Type>{&api}};
 }
 
 } // namespace ora

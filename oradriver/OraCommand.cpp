@@ -1,18 +1,17 @@
 // Statements through the client library. A BLOB parameter is bound as LONG
 // RAW, in one piece straight from the caller's buffer, or from a file in
-// pieces the client asks for while it executes; a fetched BLOB is read into a
-// buffer allocated once at its length, in as many calls as the client needs,
+// pieces; a fetched BLOB is read into a buffer allocated once at its length,
 // or left to be read on demand while its row is current. Text crosses in the
 // connection's character set.
 #include "oradriver/OraCommand.h"
 
 #include "dataaccess/FDErrors.h"
+#include "oradriver/LobRead.h"
 #include "oradriver/OraConnection.h"
 #include "oradriver/OraErrors.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace ora {
 
@@ -21,19 +20,6 @@ namespace {
 constexpr sb4 numberTextSize = 64;
 // Text of dates and other values the client converts by its NLS settings.
 constexpr sb4 otherTextSize = 256;
-// LONG RAW's limit, and so the largest value a bind can carry.
-constexpr std::uint64_t maxLongRaw = std::uint64_t(std::numeric_limits<sb4>::max());
-// Pieces of a value sent from a file: large enough for the client to write
-// them past the page cache, small enough that a large file costs no more
-// memory than this.
-constexpr std::uint64_t maxPiece = std::uint64_t(16) << 20;
-
-[[noreturn]] void throwTooLarge(const std::string& name, std::uint64_t size, const char* call) {
-    throw driverError(errValueTooLarge,
-                      "パラメータ [" + name + "] の値 (" + std::to_string(size) +
-                          " バイト) は LONG RAW の上限 2147483647 バイトを超えています。",
-                      call);
-}
 } // namespace
 
 OraCommand::OraCommand(OraConnection& connection) : connection_(connection) {}
@@ -79,11 +65,8 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
         type = SQLT_LBI;
         const rtl::Bytes* bytes = value.blob;
         if (value.source && !value.isNull) {
-            if (value.source->sizeHint() > maxLongRaw)
-                throwTooLarge(value.name, value.source->sizeHint(), "OCIBindByName");
-            slot.source = value.source;
-            slot.name = value.name;
-            bindPieces(placeholder, slot);
+            slot.pieces = std::make_unique<PieceBind>(*value.source, value.name);
+            slot.pieces->bind(connection_, stmt_.get(), placeholder);
             return;
         }
         if (value.isNull || !bytes || bytes->empty()) {
@@ -97,7 +80,8 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
         }
     }
     OCIBind* handle = nullptr;
-    // alenp stays null: its ub2 would cap the length at 65535 bytes.
+    // alenp stays null: its ub2 would cap the length at 65535 bytes
+    // (docs/oracle-client.md §11).
     call(connection_.api().OCIBindByName(stmt_.get(), &handle, connection_.err(),
                                          reinterpret_cast<const OraText*>(placeholder.data()),
                                          static_cast<sb4>(placeholder.size()), data, size, type,
@@ -106,69 +90,21 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
          "OCIBindByName (binding a parameter)");
 }
 
-void OraCommand::bindPieces(const std::string& placeholder, BindSlot& slot) {
-    const OciApi& api = connection_.api();
-    OCIBind* handle = nullptr;
-    // Room for the whole file and one byte more, so that one that fits goes as one
-    // piece: a short read is how its end shows.
-    const std::uint64_t room = std::min(maxPiece, (slot.source->sizeHint() + 4096) / 4096 * 4096);
-    slot.piece = rtl::Bytes::allocate(std::size_t(room));
-    // No value in place: value_sz is the most the pieces may add up to.
-    call(api.OCIBindByName(stmt_.get(), &handle, connection_.err(),
-                           reinterpret_cast<const OraText*>(placeholder.data()),
-                           static_cast<sb4>(placeholder.size()), nullptr,
-                           std::numeric_limits<sb4>::max(), SQLT_LBI, &slot.indicator, nullptr,
-                           nullptr, 0, nullptr, OCI_DATA_AT_EXEC),
-         "OCIBindByName (binding a parameter)");
-    call(api.OCIBindDynamic(handle, connection_.err(), &slot, &OraCommand::nextPiece, nullptr,
-                            nullptr),
-         "OCIBindDynamic (binding a parameter)");
-}
-
-// Called by the client during execute. Nothing may be thrown through it: a
-// failure is kept for execute() and the client told to stop (it then fails
-// the execution with ORA-24343, storing nothing).
-sb4 OraCommand::nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
-                          void** indicator) noexcept {
-    BindSlot& slot = *static_cast<BindSlot*>(context);
-    try {
-        const bool first = !slot.started;
-        const std::size_t n =
-            slot.source->readAt(slot.sent, {slot.piece.data(), slot.piece.size()});
-        if (slot.sent + n > maxLongRaw)
-            throwTooLarge(slot.name, slot.sent + n, "OCIBindDynamic");
-        const bool last = n < slot.piece.size();
-        slot.sent += n;
-        slot.started = true;
-        // A file that turned out empty is NULL, as an empty one read whole is.
-        slot.indicator = first && last && n == 0 ? OCI_IND_NULL : OCI_IND_NOTNULL;
-        *buffer = slot.piece.data();
-        *length = static_cast<ub4>(n);
-        *piece = first ? (last ? OCI_ONE_PIECE : OCI_FIRST_PIECE)
-                       : (last ? OCI_LAST_PIECE : OCI_NEXT_PIECE);
-        *indicator = &slot.indicator;
-        return OCI_CONTINUE;
-    } catch (...) {
-        slot.failure = std::current_exception();
-        return OCI_ERROR;
-    }
-}
-
 void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
     row_.reset();
     binds_ = std::make_unique<BindSlot[]>(binds.size());
     for (std::size_t i = 0; i < binds.size(); ++i)
         bind(binds[i], binds_[i]);
     // A query is executed without rows and fetched afterwards; anything
-    // else runs exactly once.
+    // else runs exactly once (docs/oracle-client.md §11).
     const ub4 iterations = isSelect_ ? 0 : 1;
     const sword status = connection_.api().OCIStmtExecute(
         connection_.svc(), stmt_.get(), connection_.err(), iterations, 0, nullptr, nullptr,
         autoCommit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT);
     // A value that could not be read fails the execution for its own reason.
     for (std::size_t i = 0; i < binds.size(); ++i)
-        if (binds_[i].failure)
-            std::rethrow_exception(binds_[i].failure);
+        if (binds_[i].pieces)
+            binds_[i].pieces->rethrowFailure();
     call(status, "OCIStmtExecute (executing the statement)");
     if (isSelect_)
         describeAndDefine();
@@ -208,14 +144,8 @@ void OraCommand::describeAndDefine() {
         switch (dataType) {
         case SQLT_BLOB: {
             column.kind = fd::FieldKind::Blob;
-            void* locator = nullptr;
-            const sword allocated =
-                api.OCIDescriptorAlloc(connection_.env(), &locator, OCI_DTYPE_LOB, 0, nullptr);
-            if ((allocated != OCI_SUCCESS && allocated != OCI_SUCCESS_WITH_INFO) || !locator)
-                throw driverError(errClientCallFailed,
-                                  "OCIDescriptorAlloc (LOB ロケータ) が失敗しました。",
-                                  "OCIDescriptorAlloc");
-            slot->locator = LobLocator(static_cast<OCILobLocator*>(locator), {&api});
+            slot->locator = allocDescriptor<OCILobLocator, OCI_DTYPE_LOB>(
+                api, connection_.env(), "OCIDescriptorAlloc (BLOB locator)");
             slot->locatorAddress = slot->locator.get();
             call(api.OCIDefineByPos(stmt_.get(), &define, err, position, &slot->locatorAddress,
                                     sizeof(OCILobLocator*), SQLT_BLOB, &slot->indicator, nullptr,
@@ -255,85 +185,6 @@ void OraCommand::describeAndDefine() {
     }
 }
 
-oraub8 OraCommand::blobLength(OCILobLocator* locator) {
-    oraub8 length = 0;
-    call(connection_.api().OCILobGetLength2(connection_.svc(), connection_.err(), locator, &length),
-         "OCILobGetLength2 (length of a BLOB)");
-    return length;
-}
-
-rtl::Bytes OraCommand::readBlob(OCILobLocator* locator, oraub8 length) {
-    if (length == 0)
-        return {};
-    rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(length));
-    readBlobRange(locator, length, 0, {bytes.data(), bytes.size()});
-    return bytes;
-}
-
-void OraCommand::readBlobRange(OCILobLocator* locator, oraub8 length, oraub8 offset,
-                               std::span<std::byte> into) {
-    const OciApi& api = connection_.api();
-    const oraub8 end = offset + into.size();
-    // The client may answer in one piece, in pieces (OCI_NEED_DATA, continued
-    // with OCI_NEXT_PIECE) or short; each answer lands where the last ended.
-    oraub8 received = offset;
-    bool polling = false;
-    while (received < end) {
-        const oraub8 left = end - received;
-        oraub8 byteAmount = left;
-        oraub8 charAmount = 0;
-        const sword status = api.OCILobRead2(
-            connection_.svc(), connection_.err(), locator, &byteAmount, &charAmount, received + 1,
-            into.data() + (received - offset), left, polling ? OCI_NEXT_PIECE : OCI_ONE_PIECE,
-            nullptr, nullptr, 0, SQLCS_IMPLICIT);
-        polling = status == OCI_NEED_DATA;
-        if (status == OCI_NO_DATA) // the value ends before its length
-            byteAmount = 0;
-        else if (!polling)
-            call(status, "OCILobRead2 (reading a BLOB)");
-        if (byteAmount == 0 || byteAmount > left)
-            throw driverError(errIncompleteValue,
-                              "BLOB を最後まで読めません (" + std::to_string(length) +
-                                  " バイト中 " + std::to_string(received) +
-                                  " バイトを読んだところで、クライアントが " +
-                                  std::to_string(byteAmount) + " バイトを返しました)。",
-                              "OCILobRead2");
-        received += byteAmount;
-    }
-    if (polling)
-        throw driverError(errIncompleteValue,
-                          "BLOB の長さ " + std::to_string(length) +
-                              " バイトを読んだ後もクライアントは続きがあると答えました。",
-                          "OCILobRead2");
-}
-
-// A BLOB of a fetched row, read through its define's locator while that row is current.
-class OraCommand::BlobReader final : public fd::IBlobReader {
-public:
-    BlobReader(OraCommand& command, std::size_t column, oraub8 length)
-        : command_(command), column_(column), length_(length), row_(command.row_) {}
-    void readAt(std::uint64_t offset, std::span<std::byte> into) const override {
-        if (row_.expired())
-            throw driverError(errRowGone, "BLOB の行はもう現在の行ではないため、読めません。",
-                              "OCILobRead2");
-        if (offset > length_ || into.size() > length_ - offset)
-            throw driverError(errIncompleteValue,
-                              "BLOB の長さ " + std::to_string(length_) + " バイトを超えて (" +
-                                  std::to_string(offset) + " バイト目から " +
-                                  std::to_string(into.size()) + " バイト) は読めません。",
-                              "OCILobRead2");
-        if (!into.empty())
-            command_.readBlobRange(command_.defines_[column_]->locatorAddress, length_, offset,
-                                   into);
-    }
-
-private:
-    OraCommand& command_;
-    std::size_t column_;
-    oraub8 length_;
-    std::weak_ptr<const int> row_;
-};
-
 bool OraCommand::fetch(std::vector<fd::PhysValue>& row, bool blobsOnDemand) {
     const sword status = connection_.api().OCIStmtFetch2(stmt_.get(), connection_.err(), 1,
                                                          OCI_FETCH_NEXT, 0, OCI_DEFAULT);
@@ -360,12 +211,13 @@ bool OraCommand::fetch(std::vector<fd::PhysValue>& row, bool blobsOnDemand) {
         value.blobLength = 0;
         value.blob.reset();
         if (columns_[i].kind == fd::FieldKind::Blob) {
-            const oraub8 length = blobLength(slot.locatorAddress);
+            const oraub8 length = blobLength(connection_, slot.locatorAddress);
             if (blobsOnDemand) {
                 value.blobLength = length;
-                value.blob = std::make_shared<BlobReader>(*this, i, length);
+                value.blob =
+                    std::make_shared<BlobReader>(connection_, &slot.locatorAddress, length, row_);
             } else {
-                value.bytes = readBlob(slot.locatorAddress, length);
+                value.bytes = readBlob(connection_, slot.locatorAddress, length);
             }
         } else
             value.text = connection_.fromClient(

@@ -1,14 +1,14 @@
 // One statement of an Oracle session: prepare, bind by name, execute,
 // describe the select list, define it and fetch row by row with every BLOB
-// read whole or on demand. Column positions are 0-based here and 1-based at
-// the client.
+// read whole or on demand (oradriver/LobRead.h); a BLOB from a file is bound
+// in pieces (oradriver/PieceBind.h). Column positions are 0-based here and
+// 1-based at the client.
 #pragma once
 
 #include "dataaccess/PhysIntf.h"
 #include "oradriver/OciHandles.h"
+#include "oradriver/PieceBind.h"
 
-#include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,14 +34,7 @@ private:
     struct BindSlot {
         sb2 indicator = OCI_IND_NULL;
         sb4 integer = 0;
-        // A BLOB sent in pieces (OCI_DATA_AT_EXEC): the client asks for each piece
-        // during execute, and it is read from `source` into `piece`.
-        const fd::IBlobSource* source = nullptr;
-        std::string name;
-        rtl::Bytes piece;
-        std::uint64_t sent = 0;
-        bool started = false;
-        std::exception_ptr failure; // what stopped the reading, passed on after execute
+        std::unique_ptr<PieceBind> pieces; // a BLOB sent from a file
     };
     struct DefineSlot {
         sb2 indicator = OCI_IND_NULL;
@@ -53,19 +46,7 @@ private:
     };
 
     void bind(const fd::PhysBind& value, BindSlot& slot);
-    // Binds slot.source for sending in pieces through the IN callback.
-    void bindPieces(const std::string& placeholder, BindSlot& slot);
-    static sb4 nextPiece(void* context, OCIBind*, ub4, ub4, void** buffer, ub4* length, ub1* piece,
-                         void** indicator) noexcept;
     void describeAndDefine();
-    class BlobReader;
-    oraub8 blobLength(OCILobLocator* locator);
-    // The BLOB's whole value, in one buffer of its length (none for 0 bytes).
-    rtl::Bytes readBlob(OCILobLocator* locator, oraub8 length);
-    // Bytes [offset, offset + into.size()) of a BLOB of `length` bytes. A client
-    // that stops before them raises driver error 322.
-    void readBlobRange(OCILobLocator* locator, oraub8 length, oraub8 offset,
-                       std::span<std::byte> into);
     sword call(sword status, const char* action);
 
     OraConnection& connection_;
