@@ -43,10 +43,10 @@ inline constexpr OwnName ownStatementSavepoint{"selvane\"statement", "\"selvane\
 static_assert(spells(ownLobs) && spells(ownLobsByTable) && spells(ownGoneLobs) &&
               spells(ownConstraints) && spells(ownStatementSavepoint));
 
-// The triggers that forget a BLOB column's values are named prefix + table + '"' + column
-// (as stored); the quote keeps table "A_B" column "C" apart from table "A" column "B_C".
+// The trigger that forgets a BLOB column's values when their rows are deleted is named
+// prefix + table + '"' + column (as stored); the quote keeps table "A_B" column "C" apart
+// from table "A" column "B_C".
 inline constexpr std::string_view ownLobDeleteTrigger = "selvane\"lobdel\"";
-inline constexpr std::string_view ownLobUpdateTrigger = "selvane\"lobupd\"";
 inline constexpr char ownTriggerSeparator = '"';
 
 } // namespace standin::common

@@ -61,7 +61,7 @@ void createTable(Session& session, const sql::Translation& create) {
         sqlite3_reset(add.get());
     }
     for (const auto& column : create.blobColumns)
-        LobStore::installTriggers(db, create.table, column);
+        LobStore::installDeleteTrigger(db, create.table, column);
 }
 
 void dropTable(Session& session, const std::string& table) {
@@ -208,8 +208,6 @@ common::OraError translateFailure(Session& session, int rc, unsigned short type)
         const auto columns = failedColumns(message, table);
         const std::string path = "\"" + session.user() + "\".\"" + table + "\".\"" +
                                  (columns.empty() ? "" : columns[0]) + "\"";
-        if (type == OCI_STMT_UPDATE)
-            return common::OraError(1407, "cannot update (" + path + ") to NULL");
         return common::OraError(common::errc::CannotInsertNull,
                                 "cannot insert NULL into (" + path + ")");
     }

@@ -162,17 +162,13 @@ void LobStore::dropTable(std::string_view table) {
     }
 }
 
-void LobStore::installTriggers(sqlite3* db, std::string_view table, std::string_view column) {
+void LobStore::installDeleteTrigger(sqlite3* db, std::string_view table, std::string_view column) {
     const std::string t = common::quoted(table), c = common::quoted(column);
-    const std::string forget = " BEGIN INSERT OR IGNORE INTO " + gone() + "(id) SELECT id FROM " +
-                               lobs() + " WHERE id = old." + c + "; DELETE FROM " + lobs() +
-                               " WHERE id = old." + c + "; END;";
     const std::string text =
         "CREATE TRIGGER IF NOT EXISTS " + triggerName(common::ownLobDeleteTrigger, table, column) +
-        " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL" + forget +
-        "CREATE TRIGGER IF NOT EXISTS " + triggerName(common::ownLobUpdateTrigger, table, column) +
-        " AFTER UPDATE OF " + c + " ON " + t + " WHEN old." + c + " IS NOT NULL AND old." + c +
-        " IS NOT new." + c + forget;
+        " AFTER DELETE ON " + t + " WHEN old." + c + " IS NOT NULL BEGIN INSERT OR IGNORE INTO " +
+        gone() + "(id) SELECT id FROM " + lobs() + " WHERE id = old." + c + "; DELETE FROM " +
+        lobs() + " WHERE id = old." + c + "; END;";
     common::exec(db, text.c_str());
 }
 

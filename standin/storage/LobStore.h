@@ -64,10 +64,9 @@ public:
     // Forgets every value of `table` (used when the table is dropped), inside the
     // caller's transaction; the files go at the next collect() after the commit.
     void dropTable(std::string_view table);
-    // Installs triggers that forget a row's value when the row is deleted or the
-    // column set to another value, inside the caller's transaction; triggers the
-    // column already has stay as they are.
-    static void installTriggers(sqlite3* db, std::string_view table, std::string_view column);
+    // Installs the trigger that forgets a row's value when the row is deleted, inside the
+    // caller's transaction; a trigger the column already has stays as it is.
+    static void installDeleteTrigger(sqlite3* db, std::string_view table, std::string_view column);
 
     // After a commit: removes the files of values no committed row refers to any more.
     // Outside a transaction only; failures are left for the next call.

@@ -29,8 +29,10 @@ constexpr Renamed renamedTables[] = {
     {"selvane_constraint", common::ownConstraints},
 };
 constexpr std::string_view oldIndex = "selvane_lob_table";
-// Older LOB triggers were named prefix + table + '_' + column.
-constexpr std::string_view oldTriggerPrefixes[] = {"selvane_lobdel_", "selvane_lobupd_"};
+// LOB triggers of older files: first named prefix + table + '_' + column, then the
+// update triggers under the current quoted form, from before UPDATE was refused.
+constexpr std::string_view oldTriggerPrefixes[] = {"selvane_lobdel_", "selvane_lobupd_",
+                                                   "selvane\"lobupd\""};
 
 struct Object {
     std::string type, name, table;
@@ -118,7 +120,7 @@ void apply(sqlite3* db, const Plan& plan) {
     LobStore::prepareSchema(db);
     for (const std::string& table : plan.triggeredTables)
         for (const std::string& column : blobColumns(db, table))
-            LobStore::installTriggers(db, table, column);
+            LobStore::installDeleteTrigger(db, table, column);
 }
 
 } // namespace

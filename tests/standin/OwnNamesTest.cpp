@@ -6,6 +6,7 @@
 
 #include "standin/accounts/Admin.h"
 #include "standin/common/OwnNames.h"
+#include "standin/common/Sqlite.h"
 #include "tests/support/OldSchemaFile.h"
 
 #include <QTest>
@@ -119,18 +120,33 @@ void StandinTest::schema_file_with_former_own_names_opens_with_its_values() {
         QCOMPARE(c.message(), std::string("ORA-00001: unique constraint (ELDER.SYS_C0010001) "
                                           "violated\n"));
     }
-    // Only the current names are left: tables, index, and two triggers per BLOB column.
+    // Only the current names are left: tables, index, and a delete trigger per BLOB column.
+    const std::string current =
+        "selvane\"constraint,selvane\"lob,selvane\"lob\"gone,selvane\"lob\"table,"
+        "selvane\"lobdel\"PIC_A\"B_C,selvane\"lobdel\"TEST_TBL\"TSBLOB";
     QCOMPARE(catalogNames(base + ".db", "selvane[_]*"), std::string());
-    QCOMPARE(catalogNames(base + ".db", "selvane\"*"),
-             std::string("selvane\"constraint,selvane\"lob,selvane\"lob\"gone,selvane\"lob\"table,"
-                         "selvane\"lobdel\"PIC_A\"B_C,selvane\"lobdel\"TEST_TBL\"TSBLOB,"
-                         "selvane\"lobupd\"PIC_A\"B_C,selvane\"lobupd\"TEST_TBL\"TSBLOB"));
+    QCOMPARE(catalogNames(base + ".db", "selvane\"*"), current);
+
+    // A file from before UPDATE was refused also has an update trigger per BLOB column,
+    // under the quoted names: it goes at the next open.
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2((base + ".db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const standin::common::Db db(raw);
+        QCOMPARE(sqlite3_exec(raw,
+                              "CREATE TRIGGER \"selvane\"\"lobupd\"\"TEST_TBL\"\"TSBLOB\""
+                              " AFTER UPDATE OF TSBLOB ON TEST_TBL BEGIN SELECT 1; END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
 
     // Opened again (nothing left to rename), the bookkeeping runs under the new names:
     // a deleted row's value and a dropped table's go with their files, and a new value
     // takes the id after the last one handed out.
     Connection c(oci_);
     QCOMPARE(c.open("xe", "elder", "secret"), OCI_SUCCESS);
+    QCOMPARE(catalogNames(base + ".db", "selvane\"*"), current);
     QCOMPARE(c.run("DELETE FROM test_tbl WHERE ts_no = 1"), OCI_SUCCESS);
     QVERIFY(!fileExists(base + ".lobs/1"));
     QVERIFY(fileExists(base + ".lobs/2"));
