@@ -169,7 +169,7 @@ std::string hexToBytes(ub2 charset, std::string_view text) {
             return c - 'A' + 10;
         if (c >= 'a' && c <= 'f')
             return c - 'a' + 10;
-        throw common::OraError(1465, "invalid hex number");
+        throw common::OraError(common::errc::InvalidHexNumber, "invalid hex number");
     };
     std::string out(digits.size() / 2, '\0');
     for (std::size_t i = 0; i < out.size(); ++i)

@@ -40,7 +40,7 @@ std::string decodeClient(ub2 charset, std::string_view text) {
     try {
         return oci::TextConverter(setOf(charset)).decode(text);
     } catch (const oci::ConversionError&) {
-        throw common::OraError(29275, "partial multibyte character");
+        throw common::OraError(common::errc::PartialMultibyte, "partial multibyte character");
     }
 }
 
@@ -75,7 +75,7 @@ ub2 resolveClientCharset(ub2 id) {
         return OCI_CHARSET_US7ASCII;
     const oci::CharacterSet* set = oci::characterSetByName(dot + 1);
     if (!set)
-        throw common::OraError(12705,
+        throw common::OraError(common::errc::BadNlsLang,
                                "Cannot access NLS data files or invalid environment specified");
     return set->id;
 }

@@ -35,7 +35,7 @@ template <class F> sword guarded(ErrorRecords* records, F&& f) noexcept {
             records->set(e);
     } catch (const std::bad_alloc&) {
         if (records)
-            records->set(common::OraError(4030, "out of process memory"));
+            records->set(common::OraError(common::errc::OutOfMemory, "out of process memory"));
     } catch (const std::exception& e) {
         if (records)
             records->set(common::OraError(common::errc::InternalError, e.what()));

@@ -68,9 +68,10 @@ std::string hexOf(const void* data, int size) {
 }
 
 void tooLarge(const std::string& path, std::size_t actual, int maximum) {
-    throw common::OraError(12899, "value too large for column " + path +
-                                      " (actual: " + std::to_string(actual) +
-                                      ", maximum: " + std::to_string(maximum) + ")");
+    throw common::OraError(common::errc::ValueTooLarge,
+                           "value too large for column " + path +
+                               " (actual: " + std::to_string(actual) +
+                               ", maximum: " + std::to_string(maximum) + ")");
 }
 
 void storeValue(sqlite3_context* ctx, sqlite3_value** argv) {
@@ -193,10 +194,10 @@ std::string roundNumber(std::string_view text, int precision, int scale) {
     if (digits.empty() || point < -130) // below Oracle's smallest number
         return "0";
     if (precision > 0 && point > precision - scale)
-        throw common::OraError(1438,
+        throw common::OraError(common::errc::PrecisionExceeded,
                                "value larger than specified precision allowed for this column");
     if (precision == 0 && point > 126)
-        throw common::OraError(1426, "numeric overflow");
+        throw common::OraError(common::errc::NumericOverflow, "numeric overflow");
     std::string out = negative ? "-" : "";
     if (point <= 0) {
         out += "." + std::string(static_cast<std::size_t>(-point), '0') + digits;

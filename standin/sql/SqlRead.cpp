@@ -67,7 +67,7 @@ void Reader::checkText() const {
             throw ParseError(common::errc::InvalidCharacter, k.offset); // ';' and '@' included
         depth += k.isSymbol('(') ? 1 : k.isSymbol(')') ? -1 : 0;
         if (depth > maxDepth)
-            throw ParseError(3095,
+            throw ParseError(common::errc::ExpressionTooDeep,
                              "expression level is too deep, maximum " + std::to_string(maxDepth),
                              k.offset);
     }
@@ -78,7 +78,7 @@ std::string Reader::identifier(int code) {
         fail(code);
     const Token& t = *peek();
     if (t.text.size() > 130 || t.name().size() > 128)
-        fail(972); // identifier is too long
+        fail(common::errc::IdentifierTooLong);
     ++i_;
     return t.name();
 }
@@ -123,7 +123,7 @@ const ColumnInfo& Reader::column(const std::vector<ColumnInfo>& columns, const s
 Value Reader::value(bool allowEmptyBlob) {
     const Token* t = peek();
     if (!t)
-        fail(936); // missing expression
+        fail(common::errc::MissingExpression);
     Value v;
     if (t->isSymbol('-') && peek(1) && peek(1)->kind == Token::Number) {
         ++i_;
@@ -159,11 +159,13 @@ Value Reader::value(bool allowEmptyBlob) {
             v.kind = Value::EmptyBlob;
             break;
         }
-        fail(reserved(*t) && !expressionWord(*t) ? 936 : common::errc::Unimplemented);
+        fail(reserved(*t) && !expressionWord(*t) ? common::errc::MissingExpression
+                                                 : common::errc::Unimplemented);
     case Token::QuotedId:
         fail(common::errc::Unimplemented); // a column or function: Oracle reads an expression
     case Token::Symbol:
-        fail(operatorSymbol(*t) && !symbol("=") ? common::errc::Unimplemented : 936);
+        fail(operatorSymbol(*t) && !symbol("=") ? common::errc::Unimplemented
+                                                : common::errc::MissingExpression);
     }
     ++i_;
     if (peek() && operatorSymbol(*peek()) && !symbol("="))
@@ -177,12 +179,12 @@ std::optional<KeyCondition> Reader::where(const std::vector<ColumnInfo>& columns
     const Token* t = peek();
     if (!t || (t->kind == Token::Word && reserved(*t) && !expressionWord(*t)) ||
         (t->kind == Token::Symbol && !operatorSymbol(*t)))
-        fail(936); // missing expression
+        fail(common::errc::MissingExpression);
     if (!nameAhead() || expressionWord(*t) || symbol("(", 1) || symbol(".", 1))
         fail(common::errc::Unimplemented); // a condition on an expression
     const std::size_t at = here();
     KeyCondition k;
-    k.column = identifier(936);
+    k.column = identifier(common::errc::MissingExpression);
     if (!takeSymbol("=")) {
         const Token* op = peek();
         fail(op && (operatorSymbol(*op) ||
@@ -190,7 +192,7 @@ std::optional<KeyCondition> Reader::where(const std::vector<ColumnInfo>& columns
                      among(op->name(), {"IN", "LIKE", "BETWEEN", "IS", "NOT", "MEMBER",
                                         "SUBMULTISET", "LIKEC", "LIKE2", "LIKE4"})))
                  ? common::errc::Unimplemented
-                 : 920); // invalid relational operator
+                 : common::errc::InvalidRelationalOperator);
     }
     if (column(columns, k.column, at).blob())
         throw ParseError(common::errc::InconsistentTypes,

@@ -17,23 +17,23 @@ Select Reader::select() {
             if (word("COUNT") && symbol("(", 1) && symbol("*", 2) && symbol(")", 3))
                 i_ += 4;
             else if (nameAhead() && !expressionWord(*t) && !symbol("(", 1) && !symbol(".", 1))
-                item.column = identifier(936);
+                item.column = identifier(common::errc::MissingExpression);
             else if (!t || (t->kind == Token::Word && reserved(*t) && !expressionWord(*t)) ||
                      (t->kind == Token::Symbol && !operatorSymbol(*t)))
-                fail(936); // missing expression
+                fail(common::errc::MissingExpression);
             else
                 fail(common::errc::Unimplemented); // an expression
             if (peek() && operatorSymbol(*peek()) && !symbol("="))
                 fail(common::errc::Unimplemented);
             if (take("AS"))
-                item.alias = identifier(923);
+                item.alias = identifier(common::errc::FromNotFound);
             else if (nameAhead())
-                item.alias = identifier(923);
+                item.alias = identifier(common::errc::FromNotFound);
             s.items.push_back(std::move(item));
         } while (takeSymbol(","));
     }
-    expect("FROM", 923); // FROM keyword not found where expected
-    s.table = table(903);
+    expect("FROM", common::errc::FromNotFound);
+    s.table = table(common::errc::InvalidTableName);
     const std::vector<ColumnInfo> columns = schema_.columns(s.table);
     for (std::size_t k = 0; k < s.items.size(); ++k)
         if (!s.items[k].column.empty())
@@ -49,9 +49,9 @@ Insert Reader::insert() {
     take("INSERT");
     if (word("ALL") || word("FIRST"))
         fail(common::errc::Unimplemented);
-    expect("INTO", 925);
+    expect("INTO", common::errc::MissingInto);
     Insert ins;
-    ins.table = table(903);
+    ins.table = table(common::errc::InvalidTableName);
     const std::vector<ColumnInfo> columns = schema_.columns(ins.table);
     alias();
     if (takeSymbol("(")) {
@@ -59,23 +59,23 @@ Insert Reader::insert() {
             const std::size_t at = here();
             if (symbol(".", 1))
                 fail(common::errc::Unimplemented);
-            const ColumnInfo& c = column(columns, identifier(904), at);
+            const ColumnInfo& c = column(columns, identifier(common::errc::InvalidIdentifier), at);
             if (std::any_of(ins.targets.begin(), ins.targets.end(),
                             [&](const ColumnInfo& k) { return k.name == c.name; }))
-                throw ParseError(957, at); // duplicate column name
+                throw ParseError(common::errc::DuplicateColumn, at);
             ins.targets.push_back(c);
         } while (takeSymbol(","));
-        expectSymbol(")", 907);
+        expectSymbol(")", common::errc::MissingRightParenthesis);
     } else {
         ins.targets = columns;
     }
     if (word("SELECT") || word("WITH") || symbol("("))
         fail(common::errc::Unimplemented);
-    expect("VALUES", 926);
-    expectSymbol("(", 906);
+    expect("VALUES", common::errc::MissingValues);
+    expectSymbol("(", common::errc::MissingLeftParenthesis);
     do {
         if (ins.values.size() == ins.targets.size())
-            fail(913); // too many values
+            fail(common::errc::TooManyValues);
         const std::size_t at = here();
         const ColumnInfo& target = ins.targets[ins.values.size()];
         Value v = value(target.blob());
@@ -87,11 +87,11 @@ Insert Reader::insert() {
         ins.values.push_back(std::move(v));
     } while (takeSymbol(","));
     if (!symbol(")"))
-        stop(907); // missing right parenthesis
+        stop(common::errc::MissingRightParenthesis);
     const std::size_t closing = here();
     ++i_;
     if (ins.values.size() < ins.targets.size())
-        throw ParseError(947, closing); // not enough values
+        throw ParseError(common::errc::NotEnoughValues, closing);
     expectEnd();
     return ins;
 }
@@ -100,7 +100,7 @@ Delete Reader::remove() {
     take("DELETE");
     take("FROM");
     Delete d;
-    d.table = table(903);
+    d.table = table(common::errc::InvalidTableName);
     const std::vector<ColumnInfo> columns = schema_.columns(d.table);
     alias();
     d.where = where(columns);

@@ -17,8 +17,8 @@ DropTable Reader::dropTable() {
                               "FUNCTION", "PACKAGE", "TRIGGER", "TYPE", "MATERIALIZED", "PUBLIC",
                               "ROLE", "TABLESPACE", "DIRECTORY", "DATABASE", "CLUSTER"})
                  ? common::errc::Unimplemented
-                 : 950); // invalid DROP option
-    DropTable d{table(903)};
+                 : common::errc::InvalidDropOption);
+    DropTable d{table(common::errc::InvalidTableName)};
     if (word("CASCADE") || word("PURGE"))
         fail(common::errc::Unimplemented);
     expectEnd();
@@ -41,7 +41,7 @@ DeclaredType Reader::dataType() {
     };
     const Token* t = peek();
     if (!t || t->kind != Token::Word)
-        fail(902); // invalid datatype
+        fail(common::errc::InvalidDatatype);
     DeclaredType type;
     if (take("INTEGER")) {
         type.precision = 38;
@@ -49,24 +49,25 @@ DeclaredType Reader::dataType() {
         if (takeSymbol("(")) {
             if (symbol("*"))
                 fail(common::errc::Unimplemented);
-            type.precision = number(1, 38, 1727); // numeric precision specifier is out of range
+            type.precision = number(1, 38, common::errc::PrecisionOutOfRange);
             if (takeSymbol(",")) {
                 const bool negative = takeSymbol("-");
-                type.scale = number(0, negative ? 84 : 127, 1728) * (negative ? -1 : 1);
+                type.scale = number(0, negative ? 84 : 127, common::errc::ScaleOutOfRange) *
+                             (negative ? -1 : 1);
             }
-            expectSymbol(")", 907);
+            expectSymbol(")", common::errc::MissingRightParenthesis);
         }
     } else if (take("VARCHAR2")) {
         type.base = DeclaredType::Varchar2;
-        expectSymbol("(", 906); // missing left parenthesis
+        expectSymbol("(", common::errc::MissingLeftParenthesis);
         if (peek() && peek()->kind == Token::Number && peek()->text == "0")
-            fail(1723); // zero-length columns are not allowed
-        type.precision = number(1, 4000, 910);
+            fail(common::errc::ZeroLengthColumn);
+        type.precision = number(1, 4000, common::errc::LengthTooLong);
         if (take("CHAR"))
             type.charUnits = true;
         else
             take("BYTE");
-        expectSymbol(")", 907);
+        expectSymbol(")", common::errc::MissingRightParenthesis);
     } else if (take("BLOB")) {
         type.base = DeclaredType::Blob;
     } else {
@@ -78,7 +79,7 @@ DeclaredType Reader::dataType() {
                                "NCLOB", "BFILE",    "ROWID",        "UROWID",        "XMLTYPE",
                                "JSON",  "BOOLEAN",  "VECTOR"})
                  ? common::errc::Unimplemented
-                 : 902);
+                 : common::errc::InvalidDatatype);
     }
     return type;
 }
@@ -94,17 +95,17 @@ CreateTable Reader::createTable() {
                               "PUBLIC",    "ROLE",     "TABLESPACE", "DIRECTORY",  "DATABASE",
                               "CLUSTER"})
                  ? common::errc::Unimplemented
-                 : 901); // invalid CREATE command
+                 : common::errc::InvalidCreate);
     CreateTable ct;
     const std::size_t at = here();
-    ct.table = identifier(903);
+    ct.table = identifier(common::errc::InvalidTableName);
     if (symbol("."))
         fail(common::errc::Unimplemented); // another schema's table
     if (common::upper(ct.table).rfind("SQLITE_", 0) == 0)
         throw ParseError(common::errc::NameInUse, at); // names SQLite keeps for its own tables
     if (word("AS") || word("OF") || word("SHARING"))
         fail(common::errc::Unimplemented);
-    expectSymbol("(", 922); // missing or invalid option
+    expectSymbol("(", common::errc::InvalidOption);
     const auto findColumn = [&](const std::string& name) {
         return std::find_if(ct.columns.begin(), ct.columns.end(),
                             [&](const ColumnDefinition& d) { return d.name == name; });
@@ -112,7 +113,7 @@ CreateTable Reader::createTable() {
     const auto primaryKey = [&](std::string name, std::vector<std::string> columns,
                                 std::size_t keyAt) {
         if (ct.primaryKey)
-            throw ParseError(2260, keyAt); // table can have only one primary key
+            throw ParseError(common::errc::OnePrimaryKey, keyAt);
         for (const auto& c : columns)
             findColumn(c)->notNull = true; // a key is never NULL
         ct.primaryKey = Constraint{std::move(name), std::move(columns)};
@@ -121,19 +122,19 @@ CreateTable Reader::createTable() {
         std::string constraintName;
         const std::size_t itemAt = here();
         if (take("CONSTRAINT"))
-            constraintName = identifier(904);
+            constraintName = identifier(common::errc::InvalidIdentifier);
         if (take("PRIMARY")) {
-            expect("KEY", 905);
-            expectSymbol("(", 906);
+            expect("KEY", common::errc::MissingKeyword);
+            expectSymbol("(", common::errc::MissingLeftParenthesis);
             std::vector<std::string> names;
             do {
                 const std::size_t nameAt = here();
-                names.push_back(identifier(904));
+                names.push_back(identifier(common::errc::InvalidIdentifier));
                 if (findColumn(names.back()) == ct.columns.end())
                     throw ParseError(common::errc::InvalidIdentifier,
                                      "\"" + names.back() + "\": invalid identifier", nameAt);
             } while (takeSymbol(","));
-            expectSymbol(")", 907);
+            expectSymbol(")", common::errc::MissingRightParenthesis);
             primaryKey(constraintName, std::move(names), itemAt);
             continue;
         }
@@ -141,12 +142,12 @@ CreateTable Reader::createTable() {
             word("PERIOD"))
             fail(common::errc::Unimplemented);
         if (!constraintName.empty())
-            fail(902);
+            fail(common::errc::InvalidDatatype);
         ColumnDefinition d;
         const std::size_t nameAt = here();
-        d.name = identifier(904);
+        d.name = identifier(common::errc::InvalidIdentifier);
         if (findColumn(d.name) != ct.columns.end())
-            throw ParseError(957, nameAt); // duplicate column name
+            throw ParseError(common::errc::DuplicateColumn, nameAt);
         d.type = dataType();
         if (take("DEFAULT")) {
             d.defaultValue = value(false);
@@ -160,26 +161,26 @@ CreateTable Reader::createTable() {
             std::string inlineName;
             const std::size_t constraintAt = here();
             if (take("CONSTRAINT"))
-                inlineName = identifier(904);
+                inlineName = identifier(common::errc::InvalidIdentifier);
             if (take("NOT")) {
-                expect("NULL", 905);
+                expect("NULL", common::errc::MissingKeyword);
                 ct.columns.back().notNull = true;
             } else if (take("NULL")) {
             } else if (take("PRIMARY")) {
-                expect("KEY", 905);
+                expect("KEY", common::errc::MissingKeyword);
                 primaryKey(inlineName, {ct.columns.back().name}, constraintAt);
             } else if (word("UNIQUE") || word("CHECK") || word("REFERENCES") || word("GENERATED") ||
                        word("COLLATE") || word("ENCRYPT") || word("INVISIBLE") || word("VISIBLE")) {
                 fail(common::errc::Unimplemented);
             } else if (!inlineName.empty()) {
-                fail(902);
+                fail(common::errc::InvalidDatatype);
             } else {
                 break;
             }
         }
     } while (takeSymbol(","));
     if (!takeSymbol(")"))
-        fail(peek() ? 907 : 921); // missing right parenthesis; unexpected end of SQL command
+        fail(peek() ? common::errc::MissingRightParenthesis : common::errc::UnexpectedEnd);
     // Table properties are not run; anything else there is no option at all.
     if (peek())
         fail(among(peek()->name(), {"TABLESPACE", "STORAGE",         "PCTFREE",   "PCTUSED",
@@ -191,7 +192,7 @@ CreateTable Reader::createTable() {
                                     "MONITORING", "ROWDEPENDENCIES", "FLASHBACK", "ILM",
                                     "MEMOPTIMIZE"})
                  ? common::errc::Unimplemented
-                 : 922); // missing or invalid option
+                 : common::errc::InvalidOption);
     return ct;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ociapi/OciDefs.h"
 
+#include "standin/common/Errors.h"
 #include "standin/common/Service.h"
 #include "standin/common/Text.h"
 
@@ -78,7 +79,8 @@ std::vector<Token> tokenize(std::string_view s) {
         if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
             const auto end = s.find("*/", i + 2);
             if (end == std::string_view::npos) {
-                out.push_back(Token{Token::Symbol, s.substr(start), start, 1742});
+                out.push_back(Token{Token::Symbol, s.substr(start), start,
+                                    common::errc::CommentNotTerminated});
                 break;
             }
             i = end + 2;
@@ -93,13 +95,13 @@ std::vector<Token> tokenize(std::string_view s) {
         } else if (c == '"') {
             kind = Token::QuotedId;
             if (!quoted('"'))
-                error = 1740; // missing double quote in identifier
+                error = common::errc::MissingDoubleQuote;
             else if (i - start == 2)
-                error = 1741; // illegal zero-length identifier
+                error = common::errc::ZeroLengthIdentifier;
         } else if (c == '\'') {
             kind = Token::String;
             if (!quoted('\''))
-                error = 1756; // quoted string not properly terminated
+                error = common::errc::StringNotTerminated;
         } else if (c == ':' && i + 1 < s.size() && isWordChar(s[i + 1])) {
             kind = Token::Placeholder;
             for (++i; i < s.size() && isWordChar(s[i]);)
