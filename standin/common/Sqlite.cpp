@@ -119,6 +119,10 @@ OraError failure(sqlite3* db) {
                      db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+OraError failure(sqlite3* db, int rc) {
+    return failureOf(rc, fileOf(db), sqlite3_errstr(rc));
+}
+
 std::string quoted(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {

@@ -69,6 +69,9 @@ int serverCodeOf(int rc) noexcept;
 // The last failure on `db` as the server error of its class, naming the file
 // and SQLite's reason; ORA-00600 with SQLite's text for a failure of no class.
 OraError failure(sqlite3* db);
+// The same for the result code `rc` of a call that leaves no error on `db`
+// (sqlite3_db_config, for one).
+OraError failure(sqlite3* db, int rc);
 
 // "\"NAME\"" with inner quotes doubled, for identifiers built into SQL text.
 std::string quoted(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "standin/common/Errors.h"
 #include "standin/common/Service.h"
+#include "standin/common/Sqlite.h"
 #include "standin/sql/DeclaredType.h"
 
 #include <algorithm>
@@ -135,10 +136,15 @@ void valueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 } // namespace
 
 void installColumnTypes(sqlite3* db) {
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_create_function_v2(db, "selvane_value", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               valueFunction, nullptr, nullptr, nullptr);
+    // A connection without these would store values unchecked: a failure ends the open.
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+        if (const int rc = sqlite3_db_config(db, option, 0, nullptr); rc != SQLITE_OK)
+            throw common::failure(db, rc);
+    if (const int rc =
+            sqlite3_create_function_v2(db, "selvane_value", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, valueFunction, nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        throw common::failure(db, rc);
 }
 
 std::string roundNumber(std::string_view text, int precision, int scale) {

@@ -15,7 +15,8 @@ namespace standin::sql {
 // off SQLite's reading of an unknown "name" as a string. The declared type is read by
 // DeclaredType::parse(); a column of no type it knows keeps the value as given. Failures
 // are SQLite errors whose message is the Oracle error text ("ORA-01722: invalid
-// number"); storage::translateFailure() reads them back.
+// number"); storage::translateFailure() reads them back. Throws the server error of its
+// class when SQLite refuses a setting or the function.
 void installColumnTypes(sqlite3* db);
 
 // The decimal text of `text` as NUMBER(precision, scale) holds it: rounded half away
