@@ -130,22 +130,16 @@ bool binary(ub2 type) noexcept {
     return type == SQLT_BIN || type == SQLT_LBI;
 }
 
+bool numeric(ub2 type) noexcept {
+    return type == SQLT_INT || type == SQLT_UIN || type == SQLT_FLT;
+}
+
 bool isNull(const Binding& b, ub4 row) noexcept {
     return b.indicator && b.indicator[row] == OCI_IND_NULL;
 }
 
 const char* typeName(ub2 type) noexcept {
-    switch (type) {
-    case SQLT_INT:
-    case SQLT_FLT:
-    case SQLT_UIN:
-        return "NUMBER";
-    case SQLT_BIN:
-    case SQLT_LBI:
-        return "BINARY";
-    default:
-        return "CHAR";
-    }
+    return numeric(type) ? "NUMBER" : binary(type) ? "BINARY" : "CHAR";
 }
 
 BorrowedBytes bytesOf(const Binding& b, ub4 row) {

@@ -15,6 +15,8 @@ namespace standin::client {
 bool bindable(ub2 type) noexcept;
 // True for the external types a bind carrying raw bytes uses (LONG RAW, RAW).
 bool binary(ub2 type) noexcept;
+// True for the external types of numbers (integer, unsigned, floating point).
+bool numeric(ub2 type) noexcept;
 // True when element `row` of the bind is SQL NULL by its indicator.
 bool isNull(const Binding& b, ub4 row) noexcept;
 // The Oracle type family of an external type, as ORA-00932 names it ("NUMBER", "CHAR").

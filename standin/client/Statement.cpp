@@ -168,7 +168,7 @@ Statement::StagedValues Statement::stageLobs(storage::Session& session, ub4 iter
             if (!binary(binding.type) && !isNull(binding, row)) {
                 // Text is read as hexadecimal digits, as Oracle's implicit HEXTORAW does; a
                 // number would be taken for a LOB id, so it is refused.
-                if (std::string_view(typeName(binding.type)) != "CHAR")
+                if (numeric(binding.type))
                     throw common::OraError(common::errc::InconsistentTypes,
                                            "inconsistent datatypes: expected BLOB got " +
                                                std::string(typeName(binding.type)));
