@@ -38,6 +38,8 @@ enum class Journey { Connect, Create, Store, FetchPicture, FetchPdf, Drop };
 struct Outcome {
     std::vector<Box> boxes;
     bool succeeded = false;
+    // The first box's text, or "(no box)" when the click showed none.
+    QString firstText() const { return boxes.empty() ? QStringLiteral("(no box)") : boxes[0].text; }
 };
 
 const QString prefix = "[FireDAC][Phys][Ora] ";
@@ -154,8 +156,7 @@ Outcome FaultSweepTest::click(widgets::TSpeedButton* button, const QString& succ
 
 void FaultSweepTest::connectCleanly() {
     const Outcome connected = click(form_->SpeedButton1, {});
-    QVERIFY2(connected.succeeded,
-             qPrintable(connected.boxes.empty() ? QString() : connected.boxes[0].text));
+    QVERIFY2(connected.succeeded, qPrintable(connected.firstText()));
     QCOMPARE(form_->Label1->text(), QString("Connect Success"));
 }
 
@@ -260,10 +261,9 @@ void FaultSweepTest::checkOutcome(Journey journey, Fault fault, bool struck,
         for (const QString& text : struck ? faultTexts(fault) : QStringList())
             expected << (composed ? composedMiddle + prefix + text
                                   : widgets::errorBoxText(prefix + text));
-        const Box& box = outcome.boxes.front();
-        expect(outcome.boxes.size() == 1 && expected.contains(box.text) &&
-                   box.kind == (composed ? Box::Kind::Message : Box::Kind::Error),
-               "the click showed \"" + box.text + "\"");
+        expect(outcome.boxes.size() == 1 && expected.contains(outcome.firstText()) &&
+                   outcome.boxes[0].kind == (composed ? Box::Kind::Message : Box::Kind::Error),
+               "the click showed \"" + outcome.firstText() + "\"");
     }
     if (struck && fault == Fault::DiskFull)
         expect(!outcome.succeeded, "a store whose chunk failed was reported as success");
@@ -299,7 +299,7 @@ void FaultSweepTest::checkAfterwards(Journey journey, const Outcome& outcome) {
         // A failed Create may have got the table made or not; a second one tells.
         const Outcome again = click(form_->SpeedButton2, "CREATE TABLE");
         if (outcome.succeeded || !again.succeeded)
-            expect(!again.succeeded && again.boxes.front().text.contains("ORA-00955"),
+            expect(!again.succeeded && again.firstText().contains("ORA-00955"),
                    "the table was not created");
         checkFetchIntoPdf(true, false);
         break;
@@ -334,7 +334,7 @@ Outcome FaultSweepTest::checkFetchIntoPdf(bool rowMayBeMissing, bool tableMayBeM
     const QByteArray written = readFile(folder_->filePath("tmp_1.pdf"));
     expect(!form_->FDQuery1.active(), "the next fetch left the query open");
     if (!fetched.succeeded) {
-        const QString text = fetched.boxes.front().text;
+        const QString text = fetched.firstText();
         expect(tableMayBeMissing && text == widgets::errorBoxText(
                                                 prefix + "ORA-00942: table or view does not exist"),
                "the next fetch showed \"" + text + "\"");
