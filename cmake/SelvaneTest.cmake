@@ -7,9 +7,13 @@
 # The environment of every test: headless Qt, the stand-in client library,
 # leak detection with the suppressions for third-party frames, and the
 # stand-in's test-only cheap password hashes (test logins are many; the
-# product keeps the full hash, see standin's cheapHashVariable).
+# product keeps the full hash, see standin's cheapHashVariable). QTest's
+# crash handler is off: it attaches gdb for a stack trace, which can hang
+# until ctest's timeout; a crash must fail the test at once, and the
+# sanitizers print the trace.
 set(SELVANE_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
+  "QTEST_DISABLE_STACK_DUMP=1"
   "ASAN_OPTIONS=detect_leaks=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "SELVANE_STANDIN_LIB=$<TARGET_FILE:selvane_standin_oci>"
