@@ -1,6 +1,7 @@
-// Key conversion and file reads.
+// Key conversion, file reads and file writes.
 #include "rtl/Exception.h"
 #include "rtl/InputFile.h"
+#include "rtl/OutputFile.h"
 #include "rtl/StrToInt.h"
 
 #include <QTemporaryDir>
@@ -25,6 +26,12 @@ private slots:
     void inputFile_refuses_what_is_not_a_regular_file();
     void inputFile_reads_past_a_size_of_zero_data();
     void inputFile_reads_past_a_size_of_zero();
+    void outputFile_writes_pieces_in_order_data();
+    void outputFile_writes_pieces_in_order();
+    void outputFile_replaces_a_link_target_and_keeps_the_link_data();
+    void outputFile_replaces_a_link_target_and_keeps_the_link();
+    void outputFile_keeps_the_permissions_of_the_file_it_replaces();
+    void outputFile_not_committed_leaves_the_folder_as_it_was();
 };
 
 void RtlTest::strToInt_data() {
@@ -193,6 +200,138 @@ void RtlTest::inputFile_reads_past_a_size_of_zero() {
     QCOMPARE(qsizetype(bytes.size()), expected.size());
     QVERIFY(
         std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(bytes.data())));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void putFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// Writes `content` through an OutputFile in pieces of the given sizes (the
+// last takes the rest), each from a buffer of its own: a large one is
+// aligned, so its whole blocks go past the page cache where the offset allows.
+void writeInPieces(const std::string& path, const QByteArray& content,
+                   const QList<qsizetype>& pieces) {
+    rtl::OutputFile file(path);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i <= pieces.size(); ++i) {
+        const qsizetype n = i < pieces.size() ? pieces[i] : content.size() - at;
+        rtl::Bytes piece = rtl::Bytes::allocate(std::size_t(n));
+        if (n > 0)
+            std::memcpy(piece.data(), content.constData() + at, std::size_t(n));
+        file.write({piece.data(), piece.size()});
+        at += n;
+    }
+    file.commit();
+}
+
+} // namespace
+
+void RtlTest::outputFile_writes_pieces_in_order_data() {
+    QTest::addColumn<QList<qsizetype>>("pieces");
+    QTest::addColumn<qsizetype>("size");
+    const qsizetype mib = 1 << 20;
+    QTest::newRow("nothing") << QList<qsizetype>{} << qsizetype(0);
+    QTest::newRow("one small piece") << QList<qsizetype>{} << qsizetype(70000);
+    QTest::newRow("whole blocks and a tail") << QList<qsizetype>{} << 9 * mib + 12345;
+    QTest::newRow("large pieces at block offsets") << QList<qsizetype>{16 * mib} << 40 * mib + 7;
+    QTest::newRow("a large piece after an odd offset") << QList<qsizetype>{3} << 9 * mib;
+    QTest::newRow("empty pieces between") << QList<qsizetype>{0, 10, 0} << qsizetype(20);
+}
+
+void RtlTest::outputFile_writes_pieces_in_order() {
+    QFETCH(QList<qsizetype>, pieces);
+    QFETCH(qsizetype, size);
+    QByteArray content(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        content[i] = char((i * 7) ^ (i >> 13));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tmp_1.pdf");
+    putFile(path, QByteArray(100, 'o'));
+    writeInPieces(path.toStdString(), content, pieces);
+    QVERIFY(fileBytes(path) == content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"tmp_1.pdf"});
+}
+
+void RtlTest::outputFile_replaces_a_link_target_and_keeps_the_link_data() {
+    QTest::addColumn<QStringList>("links"); // each names the next; the last names the file
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file") << QStringList{"tmp_1.pdf"} << true;
+    QTest::newRow("a link to a link") << QStringList{"tmp_1.pdf", "middle"} << true;
+    QTest::newRow("a link to no file yet") << QStringList{"tmp_1.pdf"} << false;
+}
+
+void RtlTest::outputFile_replaces_a_link_target_and_keeps_the_link() {
+    QFETCH(QStringList, links);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/file.pdf");
+    if (targetExists)
+        putFile(target, "old");
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        // Relative targets: they are read from the link's own folder.
+        const QString next = i + 1 < links.size() ? links[i + 1] : "real/file.pdf";
+        QCOMPARE(::symlink(next.toUtf8().constData(), dir.filePath(links[i]).toUtf8().constData()),
+                 0);
+    }
+    rtl::OutputFile file(dir.filePath(links.front()).toStdString());
+    const QByteArray content = "new content";
+    file.write(
+        {reinterpret_cast<const std::byte*>(content.constData()), std::size_t(content.size())});
+    file.commit();
+    QCOMPARE(fileBytes(target), content);
+    for (const QString& link : links)
+        QVERIFY(QFileInfo(dir.filePath(link)).isSymLink());
+    QCOMPARE(QDir(dir.filePath("real")).entryList(QDir::Files), QStringList{"file.pdf"});
+}
+
+void RtlTest::outputFile_keeps_the_permissions_of_the_file_it_replaces() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tmp_1.pdf");
+    putFile(path, "old");
+    QCOMPARE(::chmod(path.toUtf8().constData(), 0640), 0);
+    rtl::OutputFile replaced(path.toStdString());
+    replaced.commit();
+    struct stat info {};
+    QCOMPARE(::stat(path.toUtf8().constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+
+    // A new file gets what the process's umask leaves of rw for everyone.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const QString fresh = dir.filePath("fresh.pdf");
+    rtl::OutputFile created(fresh.toStdString());
+    created.commit();
+    QCOMPARE(::stat(fresh.toUtf8().constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0666 & ~mask));
+}
+
+void RtlTest::outputFile_not_committed_leaves_the_folder_as_it_was() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tmp_1.pdf");
+    putFile(path, "old");
+    const QByteArray content(9 << 20, 'n');
+    {
+        rtl::OutputFile file(path.toStdString());
+        file.write(
+            {reinterpret_cast<const std::byte*>(content.constData()), std::size_t(content.size())});
+    }
+    {
+        rtl::OutputFile file(dir.filePath("never.pdf").toStdString());
+        file.write({reinterpret_cast<const std::byte*>(content.constData()), 10});
+    }
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"tmp_1.pdf"});
 }
 
 QTEST_GUILESS_MAIN(RtlTest)
