@@ -392,10 +392,12 @@ void AppTest::settings_password_needs_an_owner_only_file() {
     QCOMPARE(settings.password, password);
 }
 
+int runFirstStartTest(int argc, char** argv);
+
 int main(int argc, char** argv) {
     widgets::TApplication application(argc, argv);
     AppTest test;
-    return QTest::qExec(&test, argc, argv);
+    return QTest::qExec(&test, argc, argv) + runFirstStartTest(argc, argv);
 }
 
 #include "main.moc"
