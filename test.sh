@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh clang-format
+# The validators of the installed desktop entry and metainfo.
+scripts/install-deps.sh clang-format desktop-file-utils appstream
 scripts/check-format.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSELVANE_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
