@@ -29,9 +29,10 @@ struct PhysColumn {
 class IBlobReader {
 public:
     virtual ~IBlobReader() = default;
-    // Copies exactly into.size() bytes from byte `offset` of the value. A value
-    // that ends early, or a row the statement has moved past, raises EFDException.
-    virtual void readAt(std::uint64_t offset, std::span<std::byte> into) const = 0;
+    // Copies exactly into.size() bytes from byte `offset` of the value, never
+    // fewer. A value that ends early, or a row the statement has moved past,
+    // raises EFDException.
+    virtual void readExactly(std::uint64_t offset, std::span<std::byte> into) const = 0;
 };
 
 // One column's value of the current row. A BLOB's bytes are moved to the
@@ -42,7 +43,7 @@ struct PhysValue {
     std::string text; // Number and Text columns
     rtl::Bytes bytes; // Blob columns read with the row
     std::uint64_t blobLength = 0;
-    std::shared_ptr<const IBlobReader> blob; // Blob columns read on demand
+    std::shared_ptr<const IBlobReader> blobReader; // Blob columns read on demand
 };
 
 enum class BindKind { Integer, Blob };
@@ -60,7 +61,7 @@ public:
     virtual std::size_t readAt(std::uint64_t offset, std::span<std::byte> into) const = 0;
 };
 
-// A parameter value bound by name. `blob` points at the caller's buffer,
+// A parameter value bound by name. `bytes` points at the caller's buffer,
 // which must stay unchanged until the execution returns; it is sent from
 // there without a copy. A BLOB with a `source` instead is sent from it in
 // pieces, and is NULL when it turns out to hold no bytes. isNull sends a NULL
@@ -70,7 +71,7 @@ struct PhysBind {
     BindKind kind;
     bool isNull;
     std::int32_t integer;
-    const rtl::Bytes* blob;
+    const rtl::Bytes* bytes;
     const IBlobSource* source = nullptr;
 };
 

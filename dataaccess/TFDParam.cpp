@@ -2,6 +2,7 @@
 #include "dataaccess/TFDParam.h"
 
 #include "rtl/InputFile.h"
+#include "rtl/LargeValues.h"
 
 namespace fd {
 
@@ -31,7 +32,7 @@ void TFDParam::setAsInteger(std::int32_t value) {
 
 void TFDParam::loadFromFile(const std::string& path) {
     auto file = std::make_unique<rtl::InputFile>(path);
-    if (file->size() < StreamFrom) {
+    if (file->size() < rtl::StreamFrom) {
         setBlob(file->readAll());
         return;
     }

@@ -25,13 +25,10 @@ public:
     const std::string& name() const noexcept { return name_; }
     DataType dataType() const noexcept { return type_; }
 
-    // Files from this size on are not read here but streamed at execution.
-    static constexpr std::uint64_t StreamFrom = std::uint64_t(8) << 20;
-
     void setAsInteger(std::int32_t value);
     // Opens the file (rtl::InputFile, so EFOpenError on failure, the parameter
     // then unchanged) and holds it as a BLOB: read whole now, or, from
-    // StreamFrom bytes on, kept open and read while the statement executes
+    // rtl::StreamFrom bytes on, kept open and read while the statement executes
     // (asSource()), where a read failure raises EFOpenError from the execution.
     // An empty file leaves the parameter NULL, of BLOB type.
     void loadFromFile(const std::string& path);

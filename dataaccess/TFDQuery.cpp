@@ -102,7 +102,7 @@ void TFDQuery::executeCommand() {
             break;
         case TFDParam::DataType::Blob:
             bind.kind = BindKind::Blob;
-            bind.blob = &param->asBytes();
+            bind.bytes = &param->asBytes();
             bind.source = param->asSource();
             break;
         }

@@ -5,6 +5,7 @@
 #include "dataaccess/DecimalText.h"
 #include "dataaccess/FDErrors.h"
 #include "rtl/Exception.h"
+#include "rtl/LargeValues.h"
 #include "rtl/OutputFile.h"
 #include "rtl/StrToInt.h"
 
@@ -14,9 +15,6 @@ namespace fd {
 
 namespace {
 const rtl::Bytes noBytes;
-// A BLOB streamed to a file moves through a buffer of at most this size.
-constexpr std::uint64_t streamPiece = std::uint64_t(16) << 20;
-
 } // namespace
 
 std::int32_t TField::asInteger() const {
@@ -50,7 +48,7 @@ const rtl::Bytes& TField::asBytes() const {
         return noBytes;
     if (unread() && value_.blobLength > 0) {
         rtl::Bytes bytes = rtl::Bytes::allocate(std::size_t(value_.blobLength));
-        value_.blob->readAt(0, {bytes.data(), bytes.size()});
+        value_.blobReader->readExactly(0, {bytes.data(), bytes.size()});
         value_.bytes = std::move(bytes);
     }
     return value_.bytes;
@@ -65,11 +63,11 @@ void TField::saveToFile(const std::string& path) const {
         file.write({bytes.data(), bytes.size()});
     } else {
         rtl::Bytes piece =
-            rtl::Bytes::allocate(std::size_t(std::min(streamPiece, value_.blobLength)));
+            rtl::Bytes::allocate(std::size_t(std::min(rtl::StreamPiece, value_.blobLength)));
         for (std::uint64_t at = 0; at < value_.blobLength;) {
             const std::size_t n =
                 std::size_t(std::min<std::uint64_t>(piece.size(), value_.blobLength - at));
-            value_.blob->readAt(at, {piece.data(), n});
+            value_.blobReader->readExactly(at, {piece.data(), n});
             file.write({piece.data(), n});
             at += n;
         }

@@ -49,7 +49,7 @@ private:
     friend class TFDQuery;
     void setValue(PhysValue&& value) noexcept { value_ = std::move(value); }
     // Whether the bytes are still with the client.
-    bool unread() const noexcept { return value_.blob && value_.bytes.empty(); }
+    bool unread() const noexcept { return value_.blobReader && value_.bytes.empty(); }
 
     std::string name_;
     FieldKind kind_;

@@ -62,7 +62,7 @@ void readBlobRange(OraConnection& connection, OCILobLocator* locator, oraub8 len
                           "OCILobRead2");
 }
 
-void BlobReader::readAt(std::uint64_t offset, std::span<std::byte> into) const {
+void BlobReader::readExactly(std::uint64_t offset, std::span<std::byte> into) const {
     if (row_.expired())
         throw driverError(errRowGone, "BLOB の行はもう現在の行ではないため、読めません。",
                           "OCILobRead2");

@@ -33,7 +33,7 @@ public:
     BlobReader(OraConnection& connection, OCILobLocator* const* locator, oraub8 length,
                std::weak_ptr<const int> row)
         : connection_(connection), locator_(locator), length_(length), row_(std::move(row)) {}
-    void readAt(std::uint64_t offset, std::span<std::byte> into) const override;
+    void readExactly(std::uint64_t offset, std::span<std::byte> into) const override;
 
 private:
     OraConnection& connection_;

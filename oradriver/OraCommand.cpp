@@ -63,7 +63,7 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
         size = sizeof slot.integer;
     } else {
         type = SQLT_LBI;
-        const rtl::Bytes* bytes = value.blob;
+        const rtl::Bytes* bytes = value.bytes;
         if (value.source && !value.isNull) {
             slot.pieces = std::make_unique<PieceBind>(*value.source, value.name);
             slot.pieces->bind(connection_, stmt_.get(), placeholder);
@@ -209,12 +209,12 @@ bool OraCommand::fetch(std::vector<fd::PhysValue>& row, bool blobsOnDemand) {
                                   std::to_string(slot.indicator) + ")。",
                               "OCIStmtFetch2");
         value.blobLength = 0;
-        value.blob.reset();
+        value.blobReader.reset();
         if (columns_[i].kind == fd::FieldKind::Blob) {
             const oraub8 length = blobLength(connection_, slot.locatorAddress);
             if (blobsOnDemand) {
                 value.blobLength = length;
-                value.blob =
+                value.blobReader =
                     std::make_shared<BlobReader>(connection_, &slot.locatorAddress, length, row_);
             } else {
                 value.bytes = readBlob(connection_, slot.locatorAddress, length);

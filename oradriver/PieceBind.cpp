@@ -1,21 +1,15 @@
 // Binding a BLOB in pieces: each piece is read from the source when the
 // client asks for it, into one buffer the size of the whole file up to
-// maxPiece, so that a file that fits goes as one piece.
+// rtl::StreamPiece, so that a file that fits goes as one piece.
 #include "oradriver/PieceBind.h"
 
 #include "oradriver/OraConnection.h"
 #include "oradriver/OraErrors.h"
+#include "rtl/LargeValues.h"
 
 #include <algorithm>
 
 namespace ora {
-
-namespace {
-// Pieces of a value sent from a file: large enough for the client to write
-// them past the page cache, small enough that a large file costs no more
-// memory than this.
-constexpr std::uint64_t maxPiece = std::uint64_t(16) << 20;
-} // namespace
 
 void throwTooLarge(const std::string& name, std::uint64_t size, const char* call) {
     throw driverError(errValueTooLarge,
@@ -34,7 +28,8 @@ void PieceBind::bind(OraConnection& connection, OCIStmt* stmt, const std::string
     OCIBind* handle = nullptr;
     // Room for the whole file and one byte more, so that one that fits goes as one
     // piece: a short read is how its end shows.
-    const std::uint64_t room = std::min(maxPiece, (source_.sizeHint() + 4096) / 4096 * 4096);
+    const std::uint64_t room =
+        std::min(rtl::StreamPiece, (source_.sizeHint() + 4096) / 4096 * 4096);
     piece_ = rtl::Bytes::allocate(std::size_t(room));
     // No value in place: value_sz is the most the pieces may add up to.
     connection.call(api.OCIBindByName(stmt, &handle, connection.err(),

@@ -1,5 +1,7 @@
 #include "rtl/DirectWrite.h"
 
+#include "rtl/LargeValues.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,9 +12,7 @@ namespace rtl {
 
 namespace {
 
-constexpr std::size_t Block = 4096;                  // size and alignment of a direct write
-constexpr std::size_t From = std::size_t(8) << 20;   // below this the cache is cheap
-constexpr std::size_t Piece = std::size_t(64) << 20; // one write call
+constexpr std::size_t Block = 4096; // size and alignment of a direct write
 
 bool setDirect(int fd, bool on) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -22,14 +22,14 @@ bool setDirect(int fd, bool on) {
 } // namespace
 
 ssize_t writeDirect(int fd, const std::byte* data, std::size_t size, off_t offset) {
-    if (size < From || reinterpret_cast<std::uintptr_t>(data) % Block != 0 ||
+    if (size < DirectFrom || reinterpret_cast<std::uintptr_t>(data) % Block != 0 ||
         offset % off_t(Block) != 0 || !setDirect(fd, true))
         return 0;
     const std::size_t whole = size / Block * Block;
     std::size_t done = 0;
     int error = 0;
     while (done < whole) {
-        const std::size_t want = std::min(Piece, whole - done);
+        const std::size_t want = std::min(std::size_t(DirectWriteCall), whole - done);
         const ssize_t n = ::pwrite(fd, data + done, want, offset + off_t(done));
         if (n < 0 && errno == EINTR)
             continue;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "standin/storage/LobFiles.h"
+#include "standin/storage/TransferSizes.h"
 
 #include <cstdint>
 
@@ -13,8 +14,6 @@ namespace standin::storage {
 
 // Direct transfers are whole multiples of this, at offsets and addresses aligned to it.
 constexpr std::uint64_t DirectBlock = 4096;
-// Smaller transfers go through the cache: for them the cache is cheap.
-constexpr std::uint64_t DirectFrom = std::uint64_t(8) << 20;
 
 // How many of `size` bytes at `buffer`, starting at file offset `offset`, can move
 // directly: 0 or a multiple of DirectBlock.

@@ -7,6 +7,7 @@
 #include "standin/common/Errors.h"
 #include "standin/hooks/FileCalls.h"
 #include "standin/storage/DirectIo.h"
+#include "standin/storage/TransferSizes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +22,6 @@
 namespace standin::storage {
 
 namespace {
-
-constexpr std::uint64_t ReadPiece = 64u << 20; // between two link checks
 
 std::string reason(int error) {
     return std::strerror(error);
@@ -75,7 +74,8 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
     while (done < amount) {
         between();
         const bool directly = done < direct;
-        const std::uint64_t want = std::min(ReadPiece, (directly ? direct : amount) - done);
+        const std::uint64_t want =
+            std::min(ReadBetweenLinkChecks, (directly ? direct : amount) - done);
         const ssize_t n = hooks::pread(directly ? directFd.get() : fd_.get(), out + done, want,
                                        off_t(offset + done));
         if (n < 0 && errno == EINTR)

@@ -9,6 +9,7 @@
 #include "standin/hooks/FaultSwitch.h"
 #include "standin/hooks/FileCalls.h"
 #include "standin/storage/DirectIo.h"
+#include "standin/storage/TransferSizes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,7 +106,7 @@ void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t siz
     if (direct > offset && !setDirect(fd, true))
         direct = offset;
     for (std::uint64_t at = offset; at < end;) {
-        const std::uint64_t n = std::min(ChunkSize, (at < direct ? direct : end) - at);
+        const std::uint64_t n = std::min(WriteBetweenLinkChecks, (at < direct ? direct : end) - at);
         beforeChunkWrite(at, n);
         const ssize_t w = hooks::pwrite(fd, bytes + (at - offset), n, off_t(at));
         if (w < 0 && errno == EINTR)

@@ -20,7 +20,6 @@ namespace standin::storage {
 
 class LobStore {
 public:
-    static constexpr std::uint64_t ChunkSize = 32u << 20;
     static constexpr std::uint64_t MaxLength = 0x7FFFFFFF; // 2^31 - 1, LONG RAW's limit
 
     // Creates the stand-in's LOB tables and their index in a schema file unless present.

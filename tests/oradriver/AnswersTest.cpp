@@ -179,16 +179,16 @@ void DriverAnswersTest::a_blob_left_for_later_is_read_only_while_its_row_is_curr
     command->execute({}, false);
     std::vector<fd::PhysValue> row;
     QVERIFY(command->fetch(row, true));
-    const std::shared_ptr<const fd::IBlobReader> first = row[1].blob;
+    const std::shared_ptr<const fd::IBlobReader> first = row[1].blobReader;
     QVERIFY(first);
     std::string bytes(row[1].blobLength, '\0');
-    first->readAt(0, std::as_writable_bytes(std::span(bytes)));
+    first->readExactly(0, std::as_writable_bytes(std::span(bytes)));
     QVERIFY(bytes == "first" || bytes == "second");
     QVERIFY(command->fetch(row, true));
     const auto refused = [](const fd::IBlobReader& reader) {
         std::byte one[1];
         try {
-            reader.readAt(0, one);
+            reader.readExactly(0, one);
             return 0;
         } catch (const fd::EFDException& e) {
             return e.errorCode();
@@ -196,7 +196,7 @@ void DriverAnswersTest::a_blob_left_for_later_is_read_only_while_its_row_is_curr
     };
     QCOMPARE(refused(*first), 323);
     // At the end of the rows the last one stays readable, until the statement goes.
-    const std::shared_ptr<const fd::IBlobReader> last = row[1].blob;
+    const std::shared_ptr<const fd::IBlobReader> last = row[1].blobReader;
     QVERIFY(!command->fetch(row, true));
     QCOMPARE(refused(*last), 0);
     command.reset();
