@@ -22,10 +22,7 @@ const char* const schema = "CREATE TABLE IF NOT EXISTS account("
                            " hash TEXT,"
                            " external INTEGER NOT NULL DEFAULT 0,"
                            " locked INTEGER NOT NULL DEFAULT 0,"
-                           " expires_at INTEGER);"
-                           "CREATE TABLE IF NOT EXISTS counter(name TEXT PRIMARY KEY,"
-                           " value INTEGER NOT NULL);"
-                           "INSERT OR IGNORE INTO counter VALUES('constraint', 10000);";
+                           " expires_at INTEGER);";
 
 // Whether the test-only cheap hashes are in force (see cheapHashVariable).
 bool cheapHashes() {
@@ -182,17 +179,6 @@ Accounts::Login Accounts::logInExternal(std::string_view osUser) {
     if (!common::nextRow(s.get()))
         throw common::OraError(common::errc::InvalidLogon);
     return admit(sqlite3_column_int64(s.get(), 0), name);
-}
-
-long long Accounts::nextConstraintNumber() {
-    common::Stmt s = common::prepare(
-        db_.get(),
-        "UPDATE counter SET value = value + 1 WHERE name = 'constraint' RETURNING value");
-    if (!common::nextRow(s.get()))
-        throw common::failure(db_.get());
-    const long long value = sqlite3_column_int64(s.get(), 0);
-    common::run(db_.get(), s.get());
-    return value;
 }
 
 } // namespace standin::accounts

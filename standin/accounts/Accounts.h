@@ -1,6 +1,6 @@
 // The accounts database of one service: user names (upper case), password
-// hashes, the external, locked and expiry marks, and the service-wide counter
-// that numbers server-named constraints.
+// hashes, and the external, locked and expiry marks. The same file holds the
+// service's constraint counter, which storage keeps (ConstraintNumbers.h).
 #pragma once
 
 #include "standin/common/Service.h"
@@ -35,9 +35,6 @@ public:
     Login logIn(std::string_view user, std::string_view password);
     // Operating-system login of `osUser` (matched upper-cased) to an external account.
     Login logInExternal(std::string_view osUser);
-
-    // The next number for a SYS_Cnnnnnnn constraint name; unique within the service.
-    long long nextConstraintNumber();
 
 private:
     // The row id of the account, or 0.

@@ -3,10 +3,10 @@
 
 #include "ociapi/OciDefs.h"
 
-#include "standin/accounts/Accounts.h"
 #include "standin/common/OwnNames.h"
 #include "standin/common/Sqlite.h"
 #include "standin/common/Text.h"
+#include "standin/storage/ConstraintNumbers.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
 
@@ -41,15 +41,12 @@ void createTable(Session& session, const sql::Translation& create) {
     common::Stmt add =
         common::prepare(db, "INSERT INTO " + std::string(common::ownConstraints.sql) +
                                 "(table_name, name, kind, columns) VALUES(?,?,?,?)");
-    accounts::Accounts* accounts = nullptr;
-    std::unique_ptr<accounts::Accounts> opened;
     for (const auto& c : create.constraints) {
         std::string name = c.name;
         if (name.empty()) {
-            if (!accounts)
-                accounts = (opened = std::make_unique<accounts::Accounts>(session.service())).get();
             char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "SYS_C%07lld", accounts->nextConstraintNumber());
+            std::snprintf(buffer, sizeof buffer, "SYS_C%07lld",
+                          nextConstraintNumber(session.service()));
             name = buffer;
         }
         const std::string kind = "P", columns = joined(c.columns); // the primary key

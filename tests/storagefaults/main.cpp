@@ -339,18 +339,23 @@ void StorageFaultTest::sqlite_failures_read_as_the_server_errors_of_their_class(
     QCOMPARE(standin::common::serverCodeOf(sqliteCode), oraCode);
 }
 
-// Another process holding the accounts store's write lock past the busy timeout:
-// the login answers "resource busy", not "invalid username/password".
+// A login only reads the accounts store: another process writing to it is no
+// obstacle. One that shuts readers out past the busy timeout (exclusive locking
+// mode) makes the login answer "resource busy", not "invalid username/password".
 void StorageFaultTest::login_to_a_locked_accounts_store_is_busy_not_a_wrong_password() {
     const std::string accounts = home_.path().toStdString() + "/XE/accounts.db";
-    sqlite3* raw = nullptr;
-    QCOMPARE(sqlite3_open_v2(accounts.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const standin::common::Db holder(raw);
-    QCOMPARE(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    Connection c(oci_);
-    QCOMPARE(c.open("xe", "scott", "tiger"), OCI_ERROR);
-    QCOMPARE(c.code(), 54);
-    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (const char* lock : {"BEGIN IMMEDIATE", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"}) {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(accounts.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const standin::common::Db holder(raw);
+        QCOMPARE(sqlite3_exec(raw, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        Connection c(oci_);
+        const bool exclusive = std::string_view(lock).starts_with("PRAGMA");
+        QCOMPARE(c.open("xe", "scott", "tiger"), exclusive ? OCI_ERROR : OCI_SUCCESS);
+        if (exclusive)
+            QCOMPARE(c.code(), 54);
+    }
     Connection again(oci_);
     QCOMPARE(again.open("xe", "scott", "tiger"), OCI_SUCCESS);
 }
