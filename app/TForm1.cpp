@@ -30,29 +30,45 @@ const QString keyHint =
     QStringLiteral("データ登録用の番号を入力してください、読み込みの検索用として使用します");
 const QString fileHint = QStringLiteral("取込みファイルを指定してください");
 
-widgets::TLabeledEdit* labeledEdit(QWidget* parent, const QString& label, QRect geometry,
-                                   const QString& text, bool tahomaLabel) {
-    auto* edit = new widgets::TLabeledEdit(label, parent);
+// Each helper makes one control under `parent`, named `name`, and returns it.
+template <class T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+widgets::TLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& label,
+                                   QRect geometry, const QString& text, const QFont& labelFont) {
+    auto* edit = named(new widgets::TLabeledEdit(label, parent), name);
     edit->setFont(widgets::fonts::meiryo());
-    edit->editLabel()->setFont(tahomaLabel ? widgets::fonts::tahoma() : widgets::fonts::meiryo());
+    edit->editLabel()->setFont(labelFont);
     edit->setText(text);
     edit->setBounds(geometry);
     return edit;
 }
 
-widgets::TSpeedButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
-                                   const QFont& font) {
-    auto* button = new widgets::TSpeedButton(caption, parent);
+widgets::TSpeedButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                                   QRect geometry, const QFont& font) {
+    auto* button = named(new widgets::TSpeedButton(caption, parent), name);
     button->setFont(font);
     button->setGeometry(geometry);
     return button;
 }
 
-QLineEdit* edit(QWidget* parent, const QString& text, QRect geometry, const QFont& font) {
-    auto* box = new QLineEdit(text, parent);
+// Every edit box of its own has a hint, always shown.
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                    const QFont& font, const QString& hint) {
+    auto* box = named(new QLineEdit(text, parent), name);
     box->setFont(font);
     box->setGeometry(geometry);
+    widgets::setHint(box, hint, true);
     return box;
+}
+
+widgets::TPanel* panel(QWidget* parent, const char* name, QSize size,
+                       const QString& caption = QString()) {
+    auto* made = named(new widgets::TPanel(parent, caption), name);
+    made->resize(size);
+    return made;
 }
 
 } // namespace
@@ -80,91 +96,105 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls(const app::Settings& settings) {
-    using widgets::Dock;
-    auto* formDocking = new widgets::Docking(this);
+    createConnectionParams(settings);
+    createImagePanel();
+    createConnectPanel();
+    createViewers();
+    createPdfPanel();
+    dockContainers();
+    const QWidget* tabOrder[] = {LabeledEdit1, LabeledEdit2,   LabeledEdit3, LabeledEdit4,
+                                 LabeledEdit5, LabeledEdit6,   LabeledEdit7, Edit_Files,
+                                 Edit_TS_NO,   Edit_Files_PDF, Edit_TS_NO_2};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(const_cast<QWidget*>(tabOrder[i]), const_cast<QWidget*>(tabOrder[i + 1]));
+}
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Connection　Params"), this);
+void TForm1::createConnectionParams(const app::Settings& settings) {
+    GroupBox1 = named(new QGroupBox(QStringLiteral("Connection　Params"), this), "GroupBox1");
     GroupBox1->setFont(widgets::fonts::tahoma(true));
     GroupBox1->resize(534, 136);
-    LabeledEdit1 = labeledEdit(GroupBox1, QStringLiteral("[Server]"), {70, 16, 220, 25},
-                               settings.server, false);
-    LabeledEdit2 =
-        labeledEdit(GroupBox1, QStringLiteral("[Database]"), {70, 39, 220, 25}, "xe", false);
-    LabeledEdit3 =
-        labeledEdit(GroupBox1, QStringLiteral("[user]"), {384, 16, 130, 25}, "system", false);
-    LabeledEdit4 = labeledEdit(GroupBox1, QStringLiteral("[Password]"), {384, 39, 130, 25},
-                               settings.password, false);
+    const QFont meiryo = widgets::fonts::meiryo();
+    const QFont tahoma = widgets::fonts::tahoma();
+    QGroupBox* box = GroupBox1;
+    LabeledEdit1 =
+        labeledEdit(box, "LabeledEdit1", "[Server]", {70, 16, 220, 25}, settings.server, meiryo);
+    LabeledEdit2 = labeledEdit(box, "LabeledEdit2", "[Database]", {70, 39, 220, 25}, "xe", meiryo);
+    LabeledEdit3 = labeledEdit(box, "LabeledEdit3", "[user]", {384, 16, 130, 25}, "system", meiryo);
+    LabeledEdit4 = labeledEdit(box, "LabeledEdit4", "[Password]", {384, 39, 130, 25},
+                               settings.password, meiryo);
     LabeledEdit4->setEchoMode(QLineEdit::Password);
     LabeledEdit5 =
-        labeledEdit(GroupBox1, QStringLiteral("[ServerCharSet]"), {384, 66, 130, 25}, "utf8", true);
-    LabeledEdit6 = labeledEdit(GroupBox1, QStringLiteral("[VendorLib]"), {70, 66, 220, 25},
-                               settings.vendorLib, true);
+        labeledEdit(box, "LabeledEdit5", "[ServerCharSet]", {384, 66, 130, 25}, "utf8", tahoma);
+    LabeledEdit6 = labeledEdit(box, "LabeledEdit6", "[VendorLib]", {70, 66, 220, 25},
+                               settings.vendorLib, tahoma);
+    LabeledEdit7 = labeledEdit(box, "LabeledEdit7", "[Port]", {70, 93, 220, 25}, "1521", tahoma);
+}
 
-    Panel1 = new widgets::TPanel(this);
-    Panel1->resize(534, 136);
-    LabeledEdit7 =
-        labeledEdit(GroupBox1, QStringLiteral("[Port]"), {70, 93, 220, 25}, "1521", true);
+void TForm1::createImagePanel() {
+    Panel1 = panel(this, "Panel1", {534, 136});
     const QFont meiryo = widgets::fonts::meiryo();
     SpeedButton4 =
-        speedButton(Panel1, QStringLiteral("1.画像表示用セット"), {6, 12, 110, 22}, meiryo);
+        speedButton(Panel1, "SpeedButton4", "1.画像表示用セット", {6, 12, 110, 22}, meiryo);
     SpeedButton5 =
-        speedButton(Panel1, QStringLiteral("2.画像の読み込み　"), {6, 40, 110, 22}, meiryo);
+        speedButton(Panel1, "SpeedButton5", "2.画像の読み込み　", {6, 40, 110, 22}, meiryo);
     SpeedButton6 =
-        speedButton(Panel1, QStringLiteral("3.画像をDBに保存　　"), {6, 68, 140, 22}, meiryo);
+        speedButton(Panel1, "SpeedButton6", "3.画像をDBに保存　　", {6, 68, 140, 22}, meiryo);
     SpeedButton7 =
-        speedButton(Panel1, QStringLiteral("4.画像をDBから読込み"), {6, 96, 140, 22}, meiryo);
-    Edit_Files =
-        edit(Panel1, QStringLiteral("Edit_Files"), {118, 40, 407, 21}, widgets::fonts::msPGothic());
-    widgets::setHint(Edit_Files, fileHint, true);
-    Edit_TS_NO = edit(Panel1, QStringLiteral("1"), {149, 67, 56, 21}, font());
-    widgets::setHint(Edit_TS_NO, keyHint, true);
+        speedButton(Panel1, "SpeedButton7", "4.画像をDBから読込み", {6, 96, 140, 22}, meiryo);
+    Edit_Files = lineEdit(Panel1, "Edit_Files", "Edit_Files", {118, 40, 407, 21},
+                          widgets::fonts::msPGothic(), fileHint);
+    Edit_TS_NO = lineEdit(Panel1, "Edit_TS_NO", "1", {149, 67, 56, 21}, font(), keyHint);
+    SpeedButton8 =
+        speedButton(Panel1, "SpeedButton8", "Image1 -> Image2", {269, 112, 140, 22}, font());
+}
 
-    Panel4 = new widgets::TPanel(this);
-    Panel4->resize(534, 41);
+void TForm1::createConnectPanel() {
+    Panel4 = panel(this, "Panel4", {534, 41});
     SpeedButton1 =
-        speedButton(Panel4, QStringLiteral("接続"), {6, 6, 36, 26}, widgets::fonts::tahoma(true));
+        speedButton(Panel4, "SpeedButton1", "接続", {6, 6, 36, 26}, widgets::fonts::tahoma(true));
     widgets::setHint(SpeedButton1, QStringLiteral("接続"), true);
-    Label1 = new QLabel(QStringLiteral("Label1"), Panel4);
+    Label1 = named(new QLabel(QStringLiteral("Label1"), Panel4), "Label1");
     Label1->move(45, 12);
     Label1->adjustSize();
-    SpeedButton2 = speedButton(Panel4, QStringLiteral("Create Table"), {188, 6, 70, 26}, font());
-    SpeedButton3 = speedButton(Panel4, QStringLiteral("Drop Table"), {261, 6, 70, 26}, font());
-    SpeedButton8 =
-        speedButton(Panel1, QStringLiteral("Image1 -> Image2"), {269, 112, 140, 22}, font());
+    SpeedButton2 = speedButton(Panel4, "SpeedButton2", "Create Table", {188, 6, 70, 26}, font());
+    SpeedButton3 = speedButton(Panel4, "SpeedButton3", "Drop Table", {261, 6, 70, 26}, font());
+}
 
-    Panel5 = new widgets::TPanel(this);
-    Panel5->resize(534, 160);
-    Panel3 = new widgets::TPanel(Panel5, QStringLiteral("Panel3"));
-    Panel3->resize(271, 158);
-    Image2 = new viewer::TImage(Panel3);
+void TForm1::createViewers() {
+    Panel5 = panel(this, "Panel5", {534, 160});
+    Panel3 = panel(Panel5, "Panel3", {271, 158}, QStringLiteral("Panel3"));
+    Image2 = named(new viewer::TImage(Panel3), "Image2");
     Image2->setGeometry(72, 40, 105, 105);
-    Panel2 = new widgets::TPanel(Panel5, QStringLiteral("Panel2"));
-    Panel2->resize(261, 158);
-    Image1 = new viewer::TImage(Panel2);
+    Panel2 = panel(Panel5, "Panel2", {261, 158}, QStringLiteral("Panel2"));
+    Image1 = named(new viewer::TImage(Panel2), "Image1");
     Image1->setGeometry(70, 40, 105, 105);
+}
 
-    Panel6 = new widgets::TPanel(this);
-    Panel6->resize(534, 99);
+void TForm1::createPdfPanel() {
+    Panel6 = panel(this, "Panel6", {534, 99});
+    const QFont meiryo = widgets::fonts::meiryo();
     SpeedButton9 =
-        speedButton(Panel6, QStringLiteral("5.PDFの読み込み　"), {6, 10, 110, 22}, meiryo);
-    Edit_Files_PDF = edit(Panel6, QStringLiteral("Edit_Files_PDF"), {118, 10, 407, 21},
-                          widgets::fonts::msPGothic());
-    widgets::setHint(Edit_Files_PDF, fileHint, true);
+        speedButton(Panel6, "SpeedButton9", "5.PDFの読み込み　", {6, 10, 110, 22}, meiryo);
+    Edit_Files_PDF = lineEdit(Panel6, "Edit_Files_PDF", "Edit_Files_PDF", {118, 10, 407, 21},
+                              widgets::fonts::msPGothic(), fileHint);
     SpeedButton10 =
-        speedButton(Panel6, QStringLiteral("6.PDFをDBに保存　　"), {6, 36, 123, 22}, meiryo);
-    Edit_TS_NO_2 = edit(Panel6, QStringLiteral("101"), {136, 36, 57, 21}, font());
-    widgets::setHint(Edit_TS_NO_2, keyHint, true);
+        speedButton(Panel6, "SpeedButton10", "6.PDFをDBに保存　　", {6, 36, 123, 22}, meiryo);
+    Edit_TS_NO_2 = lineEdit(Panel6, "Edit_TS_NO_2", "101", {136, 36, 57, 21}, font(), keyHint);
     SpeedButton11 =
-        speedButton(Panel6, QStringLiteral("7.PDFをDBから読込み"), {6, 62, 124, 22}, meiryo);
+        speedButton(Panel6, "SpeedButton11", "7.PDFをDBから読込み", {6, 62, 124, 22}, meiryo);
     // Has a hint that the window's hint switch keeps hidden.
     widgets::setHint(SpeedButton11, QStringLiteral("tmp_1.pdf　として、ファイルに保存します"),
                      false);
     SpeedButton12 =
-        speedButton(Panel6, QStringLiteral("8.PDFをChromeで表示"), {134, 62, 124, 22}, meiryo);
+        speedButton(Panel6, "SpeedButton12", "8.PDFをChromeで表示", {134, 62, 124, 22}, meiryo);
     widgets::setHint(SpeedButton12, QStringLiteral("tmp_1.pdf　をクロームで、オープンします"),
                      true);
+}
 
-    // The vertical order of the top-docked containers.
+// The vertical order of the top-docked containers, then the two viewers' panels.
+void TForm1::dockContainers() {
+    using widgets::Dock;
+    auto* formDocking = new widgets::Docking(this);
     formDocking->dock(GroupBox1, Dock::Top);
     formDocking->dock(Panel4, Dock::Top);
     formDocking->dock(Panel1, Dock::Top);
@@ -173,48 +203,6 @@ void TForm1::createControls(const app::Settings& settings) {
     auto* panel5Docking = new widgets::Docking(Panel5);
     panel5Docking->dock(Panel2, Dock::Left);
     panel5Docking->dock(Panel3, Dock::Client);
-
-    const std::pair<QObject*, const char*> names[] = {{GroupBox1, "GroupBox1"},
-                                                      {LabeledEdit1, "LabeledEdit1"},
-                                                      {LabeledEdit2, "LabeledEdit2"},
-                                                      {LabeledEdit3, "LabeledEdit3"},
-                                                      {LabeledEdit4, "LabeledEdit4"},
-                                                      {LabeledEdit5, "LabeledEdit5"},
-                                                      {LabeledEdit6, "LabeledEdit6"},
-                                                      {Panel1, "Panel1"},
-                                                      {LabeledEdit7, "LabeledEdit7"},
-                                                      {SpeedButton4, "SpeedButton4"},
-                                                      {SpeedButton5, "SpeedButton5"},
-                                                      {SpeedButton6, "SpeedButton6"},
-                                                      {SpeedButton7, "SpeedButton7"},
-                                                      {Edit_Files, "Edit_Files"},
-                                                      {Edit_TS_NO, "Edit_TS_NO"},
-                                                      {Panel4, "Panel4"},
-                                                      {SpeedButton1, "SpeedButton1"},
-                                                      {Label1, "Label1"},
-                                                      {SpeedButton2, "SpeedButton2"},
-                                                      {SpeedButton3, "SpeedButton3"},
-                                                      {SpeedButton8, "SpeedButton8"},
-                                                      {Panel5, "Panel5"},
-                                                      {Panel3, "Panel3"},
-                                                      {Image2, "Image2"},
-                                                      {Panel2, "Panel2"},
-                                                      {Image1, "Image1"},
-                                                      {Panel6, "Panel6"},
-                                                      {SpeedButton9, "SpeedButton9"},
-                                                      {Edit_Files_PDF, "Edit_Files_PDF"},
-                                                      {Edit_TS_NO_2, "Edit_TS_NO_2"},
-                                                      {SpeedButton10, "SpeedButton10"},
-                                                      {SpeedButton11, "SpeedButton11"},
-                                                      {SpeedButton12, "SpeedButton12"}};
-    for (const auto& [object, name] : names)
-        object->setObjectName(QString::fromLatin1(name));
-
-    const QWidget* tabOrder[] = {LabeledEdit1, LabeledEdit2,   LabeledEdit3, LabeledEdit4,
-                                 LabeledEdit5, LabeledEdit6,   LabeledEdit7, Edit_Files,
-                                 Edit_TS_NO,   Edit_Files_PDF, Edit_TS_NO_2};
-    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
-        setTabOrder(const_cast<QWidget*>(tabOrder[i]), const_cast<QWidget*>(tabOrder[i + 1]));
 }
 
 void TForm1::wireClicks() {

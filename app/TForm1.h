@@ -88,7 +88,14 @@ public slots:
     void SpeedButton12Click();
 
 private:
+    // The controls, one function per container, then docking and the Tab order.
     void createControls(const app::Settings& settings);
+    void createConnectionParams(const app::Settings& settings); // GroupBox1
+    void createImagePanel();                                    // Panel1
+    void createConnectPanel();                                  // Panel4
+    void createViewers();                                       // Panel5, Panel2, Panel3
+    void createPdfPanel();                                      // Panel6
+    void dockContainers();
     void wireClicks();
 
     QString browser_;
