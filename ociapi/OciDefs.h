@@ -35,6 +35,16 @@ typedef struct OCISession OCISession;
 typedef struct OCISnapshot OCISnapshot;
 typedef struct OCILobLocator OCILobLocator;
 typedef struct OCIParam OCIParam;
+typedef struct OCIRowid OCIRowid;
+typedef struct OCIThreadKey OCIThreadKey;
+typedef struct OCITrans OCITrans;
+
+/* A NUMBER in Oracle's own format (SQLT_VNU): byte 0 the length of what follows,
+ * then the exponent byte and up to 20 base-100 digits (see OciNumber.h). */
+#define OCI_NUMBER_SIZE 22
+typedef struct OCINumber {
+    ub1 OCINumberPart[OCI_NUMBER_SIZE];
+} OCINumber;
 
 /* Return codes */
 #define OCI_SUCCESS 0
@@ -77,9 +87,11 @@ typedef struct OCIParam OCIParam;
 #define OCI_ATTR_IS_NULL 7
 #define OCI_ATTR_SERVER 6
 #define OCI_ATTR_SESSION 7
+#define OCI_ATTR_TRANS 8 /* service context: its transaction handle */
 #define OCI_ATTR_ROW_COUNT 9
 #define OCI_ATTR_PREFETCH_ROWS 11
 #define OCI_ATTR_PARAM_COUNT 18
+#define OCI_ATTR_ROWID 19
 #define OCI_ATTR_USERNAME 22
 #define OCI_ATTR_PASSWORD 23
 #define OCI_ATTR_STMT_TYPE 24
@@ -90,7 +102,15 @@ typedef struct OCIParam OCIParam;
 #define OCI_ATTR_SERVER_STATUS 143
 #define OCI_ATTR_STMTCACHESIZE 176
 #define OCI_ATTR_ROWS_FETCHED 197
+#define OCI_ATTR_STMT_IS_RETURNING 218
 #define OCI_ATTR_ENV_NCHARSET_ID 262
+#define OCI_ATTR_CHAR_SIZE 286
+#define OCI_ATTR_DRIVER_NAME 424
+#define OCI_ATTR_LOBPREFETCH_LENGTH 440
+#define OCI_ATTR_UB8_ROW_COUNT 457
+#define OCI_ATTR_ERROR_IS_RECOVERABLE 472
+#define OCI_ATTR_TRANSACTION_IN_PROGRESS 484
+#define OCI_ATTR_SQL_ID 504
 
 /* Modes and flags */
 #define OCI_DEFAULT 0x0
@@ -103,6 +123,7 @@ typedef struct OCIParam OCIParam;
 #define OCI_STMT_CACHE 0x40
 #define OCI_STRLS_CACHE_DELETE 0x10 /* statement release: keep it out of the cache */
 #define OCI_DATA_AT_EXEC 0x2
+#define OCI_PREP2_GET_SQL_ID 0x2000 /* statement prepare: keep the SQL_ID for OCI_ATTR_SQL_ID */
 #define OCI_DYNAMIC_FETCH 0x2
 #define OCI_IND_NOTNULL 0
 #define OCI_IND_NULL (-1)
@@ -127,6 +148,14 @@ typedef struct OCIParam OCIParam;
 #define OCI_FIRST_PIECE 1
 #define OCI_NEXT_PIECE 2
 #define OCI_LAST_PIECE 3
+
+/* Temporary LOBs */
+#define OCI_TEMP_BLOB 1
+#define OCI_TEMP_CLOB 2
+#define OCI_DURATION_SESSION 10
+
+/* OCINlsNumericInfoGet items */
+#define OCI_NLS_CHARSET_MAXBYTESZ 91
 
 /* Fetch orientations */
 #define OCI_FETCH_CURRENT 0x01
@@ -212,6 +241,13 @@ typedef struct OCIParam OCIParam;
 #define OCI_CHARSET_AL32UTF8 873
 #define OCI_CHARSET_AL16UTF16 2000
 
+typedef sb4 (*OCICallbackLobWrite2)(void* ctxp, void* bufp, oraub8* lenp, ub1* piece,
+                                    void** changed_bufpp, oraub8* changed_lenp);
+/* The callback of an OCI_DYNAMIC_FETCH define (OCIDefineDynamic): for each piece of a
+ * value the client asks it for a buffer (*bufpp, its capacity in **alenpp) and writes the
+ * piece there, setting **alenpp to the bytes written. */
+typedef sb4 (*OCICallbackDefine)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp,
+                                 ub4** alenpp, ub1* piecep, void** indpp, ub2** rcodepp);
 typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1 piece,
                                    void** changed_bufpp, oraub8* changed_lenp);
 /* Callbacks of an OCI_DATA_AT_EXEC bind (OCIBindDynamic): the IN callback hands
@@ -277,6 +313,43 @@ typedef sword (*OCILobRead2_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator
 typedef sword (*OCIErrorGet_fn)(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep,
                                 OraText* bufp, ub4 bufsiz, ub4 type);
 typedef sword (*OCIPing_fn)(OCISvcCtx* svchp, OCIError* errhp, ub4 mode);
+
+typedef void (*OCIThreadProcessInit_fn)(void);
+typedef sword (*OCIThreadKeyInit_fn)(void* hndl, OCIError* err, OCIThreadKey** key,
+                                     void (*destFn)(void*));
+typedef sword (*OCIThreadKeyDestroy_fn)(void* hndl, OCIError* err, OCIThreadKey** key);
+typedef sword (*OCIThreadKeyGet_fn)(void* hndl, OCIError* err, OCIThreadKey* key, void** pValue);
+typedef sword (*OCIThreadKeySet_fn)(void* hndl, OCIError* err, OCIThreadKey* key, void* value);
+typedef sword (*OCINlsNumericInfoGet_fn)(void* envhp, OCIError* errhp, sb4* val, ub2 item);
+typedef sword (*OCIServerRelease2_fn)(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz,
+                                      ub1 hndltype, ub4* version, ub4 mode);
+typedef sword (*OCITransCommit_fn)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
+typedef sword (*OCITransRollback_fn)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
+typedef sword (*OCIStmtGetNextResult_fn)(OCIStmt* stmthp, OCIError* errhp, void** result,
+                                         ub4* rtype, ub4 mode);
+typedef sword (*OCIBindByName2_fn)(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp,
+                                   const OraText* placeholder, sb4 placeh_len, void* valuep,
+                                   orasb8 value_sz, ub2 dty, void* indp, ub4* alenp, ub2* rcodep,
+                                   ub4 maxarr_len, ub4* curelep, ub4 mode);
+typedef sword (*OCIDefineByPos2_fn)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp,
+                                    ub4 position, void* valuep, orasb8 value_sz, ub2 dty,
+                                    void* indp, ub4* rlenp, ub2* rcodep, ub4 mode);
+typedef sword (*OCIDefineDynamic_fn)(OCIDefine* defnp, OCIError* errhp, void* octxp,
+                                     OCICallbackDefine ocbfp);
+typedef sword (*OCILobCreateTemporary_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                          ub2 csid, ub1 csfrm, ub1 lobtype, boolean cache,
+                                          ub2 duration);
+typedef sword (*OCILobFreeTemporary_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
+typedef sword (*OCILobIsTemporary_fn)(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp,
+                                      boolean* is_temporary);
+typedef sword (*OCILobWrite2_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                 oraub8* byte_amtp, oraub8* char_amtp, oraub8 offset, void* bufp,
+                                 oraub8 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite2 cbfp,
+                                 ub2 csid, ub1 csfrm);
+typedef sword (*OCILobTrim2_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                oraub8 newlen);
+typedef sword (*OCILobGetChunkSize_fn)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                       ub4* chunksizep);
 
 #ifdef __cplusplus
 }

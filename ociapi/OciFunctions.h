@@ -34,4 +34,29 @@
     X(OCIPing)                                                                                     \
     X(OCIClientVersion)
 
+/* Functions other clients of the interface call on the BLOB journey (ODPI-C, under
+ * node-oracledb's Thick mode) that our driver does not. The stand-in exports them and
+ * the test client resolves them, so the contract suite can check them on a real
+ * client; the driver's loader does not need them. */
+#define SELVANE_OCI_OTHER_CLIENT_FUNCTIONS(X)                                                      \
+    X(OCIThreadProcessInit)                                                                        \
+    X(OCIThreadKeyInit)                                                                            \
+    X(OCIThreadKeyDestroy)                                                                         \
+    X(OCIThreadKeyGet)                                                                             \
+    X(OCIThreadKeySet)                                                                             \
+    X(OCINlsNumericInfoGet)                                                                        \
+    X(OCIServerRelease2)                                                                           \
+    X(OCITransCommit)                                                                              \
+    X(OCITransRollback)                                                                            \
+    X(OCIStmtGetNextResult)                                                                        \
+    X(OCIBindByName2)                                                                              \
+    X(OCIDefineByPos2)                                                                             \
+    X(OCIDefineDynamic)                                                                            \
+    X(OCILobCreateTemporary)                                                                       \
+    X(OCILobFreeTemporary)                                                                         \
+    X(OCILobIsTemporary)                                                                           \
+    X(OCILobWrite2)                                                                                \
+    X(OCILobTrim2)                                                                                 \
+    X(OCILobGetChunkSize)
+
 #endif

@@ -1,10 +1,14 @@
 // Tests of the client character sets: the table read both ways, and the
-// converter's round trips, its refusals and the mappings where sets differ.
+// converter's round trips, its refusals and the mappings where sets differ;
+// and of NUMBER in Oracle's format, against the bytes Oracle's DUMP shows.
 #include "ociapi/CharacterSets.h"
+#include "ociapi/OciNumber.h"
 #include "ociapi/TextConverter.h"
 #include "ociapi/UnicodeForms.h"
 
 #include <QTest>
+
+#include <cstring>
 
 using oci::ConversionError;
 using oci::TextConverter;
@@ -39,6 +43,10 @@ private slots:
     void look_alikes_are_refused_not_sent();
     void unicode_forms_take_exactly_the_well_formed_data();
     void unicode_forms_take_exactly_the_well_formed();
+    void numbers_have_oracles_bytes_data();
+    void numbers_have_oracles_bytes();
+    void numbers_outside_the_format_are_refused_data();
+    void numbers_outside_the_format_are_refused();
 };
 
 void OciApiTest::names_and_ids_find_each_other_data() {
@@ -274,6 +282,77 @@ void OciApiTest::unicode_forms_take_exactly_the_well_formed() {
         QCOMPARE(pos, s.size());
         QVERIFY(!oci::firstIllFormed(s, form));
     }
+}
+
+void OciApiTest::numbers_have_oracles_bytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes"); // after the length byte, as DUMP shows them
+    QTest::addColumn<QString>("written");  // numberToText of the bytes
+    auto row = [](const char* name, const char* text, std::initializer_list<int> dump,
+                  const char* written) {
+        QByteArray b;
+        for (int d : dump)
+            b += char(d);
+        QTest::newRow(name) << text << b << written;
+    };
+    row("zero", "0", {128}, "0");
+    row("negative zero", "-0.000", {128}, "0");
+    row("one", "1", {193, 2}, "1");
+    row("minus one", "-1", {62, 100, 102}, "-1");
+    row("hundred", "100", {194, 2}, "100");
+    row("half", "0.5", {192, 51}, "0.5");
+    row("leading point", ".5", {192, 51}, "0.5");
+    row("fraction", "123.45", {194, 2, 24, 46}, "123.45");
+    row("negative fraction", "-123.45", {61, 100, 78, 56, 102}, "-123.45");
+    row("exponent", "1.5e10", {198, 2, 51}, "15000000000");
+    row("small exponent", "25E-8", {189, 26}, "0.00000025");
+    row("largest int64", "9223372036854775807", {202, 10, 23, 34, 73, 4, 69, 55, 78, 59, 8},
+        "9223372036854775807");
+    // 20 digit bytes: a negative number that long has no end byte
+    row("forty digits negative", "-1234567890123456789012345678901234567890",
+        {43, 89, 67, 45, 23, 11, 89, 67, 45, 23, 11, 89, 67, 45, 23, 11, 89, 67, 45, 23, 11},
+        "-1234567890123456789012345678901234567890");
+}
+
+void OciApiTest::numbers_have_oracles_bytes() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, written);
+    const auto n = oci::numberFromText(text.toStdString());
+    QVERIFY(n);
+    const QByteArray got(reinterpret_cast<const char*>(n->OCINumberPart + 1), n->OCINumberPart[0]);
+    QCOMPARE(got.toHex(' '), bytes.toHex(' '));
+    QCOMPARE(QString::fromStdString(oci::numberToText(*n).value_or("none")), written);
+}
+
+void OciApiTest::numbers_outside_the_format_are_refused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes"); // with the length byte; empty: only the text
+    QTest::newRow("empty") << "" << QByteArray();
+    QTest::newRow("sign only") << "-" << QByteArray();
+    QTest::newRow("two points") << "1.2.3" << QByteArray();
+    QTest::newRow("letters") << "12ab" << QByteArray();
+    QTest::newRow("41 digits") << "12345678901234567890123456789012345678901" << QByteArray();
+    QTest::newRow("1e126") << "1e126" << QByteArray();
+    QTest::newRow("1e-131") << "1e-131" << QByteArray();
+    QTest::newRow("length 0") << "" << QByteArray("\x00", 1);
+    QTest::newRow("negative infinity") << "" << QByteArray("\x01\x00", 2);
+    QTest::newRow("positive infinity") << "" << QByteArray("\x02\xff\x65", 3);
+    QTest::newRow("digit byte 0") << "" << QByteArray("\x02\xc1\x00", 3);
+    QTest::newRow("leading zero digit") << "" << QByteArray("\x03\xc1\x01\x02", 4);
+    QTest::newRow("length past the end") << "" << QByteArray("\x16", 1);
+}
+
+void OciApiTest::numbers_outside_the_format_are_refused() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    if (bytes.isEmpty()) {
+        QVERIFY(!oci::numberFromText(text.toStdString()));
+        return;
+    }
+    OCINumber n{};
+    std::memcpy(n.OCINumberPart, bytes.constData(), std::size_t(bytes.size()));
+    QVERIFY(!oci::numberToText(n));
 }
 
 QTEST_GUILESS_MAIN(OciApiTest)
