@@ -111,6 +111,7 @@ typedef struct OCINumber {
 #define OCI_ATTR_ERROR_IS_RECOVERABLE 472
 #define OCI_ATTR_TRANSACTION_IN_PROGRESS 484
 #define OCI_ATTR_SQL_ID 504
+#define OCI_ATTR_JSON_COL 534 /* parameter: whether the column holds JSON */
 
 /* Modes and flags */
 #define OCI_DEFAULT 0x0
@@ -153,6 +154,9 @@ typedef struct OCINumber {
 #define OCI_TEMP_BLOB 1
 #define OCI_TEMP_CLOB 2
 #define OCI_DURATION_SESSION 10
+
+/* OCIServerRelease2 modes: the cached release came with 20.3; a 19c client has none */
+#define OCI_SRVRELEASE2_CACHED 0x1
 
 /* OCINlsNumericInfoGet items */
 #define OCI_NLS_CHARSET_MAXBYTESZ 91

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config lld
   qt6-base-dev libgl-dev
-  libsqlite3-dev libsodium-dev
+  libsqlite3-dev libsodium-dev libmd-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev
   fonts-noto-cjk fonts-ipafont-gothic fonts-dejavu-core
   xvfb xauth dbus-daemon x11-utils

@@ -4,6 +4,7 @@
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
 #include "standin/client/Statement.h"
+#include "standin/storage/Session.h"
 
 #include <sodium.h>
 
@@ -83,6 +84,11 @@ sword getParam(const ParamHandle& p, void* out, ub4* sizep, ub4 attr) {
                             : ub2(0));
     case OCI_ATTR_CHARSET_FORM:
         return put<ub1>(out, sizep, SQLCS_IMPLICIT);
+    case OCI_ATTR_CHAR_SIZE: // declared length in characters, for character columns
+        return put<ub2>(out, sizep,
+                        c.dataType == SQLT_CHR || c.dataType == SQLT_AFC ? c.dataSize : ub2(0));
+    case OCI_ATTR_JSON_COL: // no column type of the stand-in holds JSON
+        return put<ub1>(out, sizep, 0);
     default:
         throw common::OraError(common::errc::AttributeNotValid);
     }
@@ -105,6 +111,25 @@ sword getStatement(const StmtHandle& s, void* out, ub4* sizep, ub4 attr) {
         return put<ub4>(out, sizep, s.prefetchRows);
     case OCI_ATTR_PARSE_ERROR_OFFSET:
         return put<ub2>(out, sizep, st.parseErrorOffset());
+    case OCI_ATTR_UB8_ROW_COUNT:
+        return put<oraub8>(out, sizep, st.rowCount());
+    case OCI_ATTR_STMT_IS_RETURNING: // the grammar has no RETURNING clause
+        return put<ub1>(out, sizep, 0);
+    case OCI_ATTR_SQL_ID: {
+        if (!sizep)
+            throw common::OraError(common::errc::AttributeNotValid);
+        put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(st.sqlId().c_str()));
+        *sizep = static_cast<ub4>(st.sqlId().size());
+        return OCI_SUCCESS;
+    }
+    case OCI_ATTR_ROWID:
+        // `out` is the caller's ROWID descriptor. Rows here have no ROWID to give, so it is
+        // left as it is and the size says none, as for a statement that changed no row.
+        if (!lookup<RowidHandle>(out))
+            return OCI_INVALID_HANDLE;
+        if (sizep)
+            *sizep = 0;
+        return OCI_SUCCESS;
     default:
         throw common::OraError(common::errc::AttributeNotValid);
     }
@@ -121,6 +146,9 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
             const auto* server = static_cast<ServerHandle*>(h);
             return put<ub4>(out, sizep, server->service && !server->link->lost() ? 1 : 0);
         }
+        // The database character set: the stand-in keeps all text in UTF-8.
+        if (attr == OCI_ATTR_CHARSET_ID)
+            return put<ub2>(out, sizep, OCI_CHARSET_AL32UTF8);
         break;
     case Kind::SvcCtx: {
         const auto* svc = static_cast<SvcCtxHandle*>(h);
@@ -132,14 +160,29 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
             return put<ub4>(out, sizep, svc->statementCacheSize);
         break;
     }
-    case Kind::Session:
-        if (attr == OCI_ATTR_USERNAME) {
-            const auto* ses = static_cast<SessionHandle*>(h);
+    case Kind::Session: {
+        const auto* ses = static_cast<SessionHandle*>(h);
+        if (attr == OCI_ATTR_USERNAME || attr == OCI_ATTR_DRIVER_NAME) {
+            const std::string& text = attr == OCI_ATTR_USERNAME ? ses->user : ses->driverName;
             if (!sizep)
                 throw common::OraError(common::errc::AttributeNotValid);
-            put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(ses->user.c_str()));
-            *sizep = static_cast<ub4>(ses->user.size());
+            put<const OraText*>(out, nullptr, reinterpret_cast<const OraText*>(text.c_str()));
+            *sizep = static_cast<ub4>(text.size());
             return OCI_SUCCESS;
+        }
+        // Whether the session has uncommitted work; false before it begins.
+        if (attr == OCI_ATTR_TRANSACTION_IN_PROGRESS)
+            return put<boolean>(out, sizep, ses->session && ses->session->inTransaction());
+        break;
+    }
+    case Kind::Error:
+        // Recoverable: the session was lost, not the statement refused.
+        if (attr == OCI_ATTR_ERROR_IS_RECOVERABLE) {
+            const auto& records = static_cast<ErrorHandle*>(h)->records;
+            const int code = records.empty() ? 0 : records.front().code();
+            return put<boolean>(out, sizep,
+                                code == common::errc::EndOfChannel ||
+                                    code == common::errc::NotConnected);
         }
         break;
     case Kind::Env:
@@ -174,10 +217,18 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
             svc->statementCacheSize = taken<ub4>(value);
             return OCI_SUCCESS;
         }
+        // Only the implicit local transaction exists, so the one thing a caller can do is
+        // clear the context's transaction handle, which changes nothing.
+        if (attr == OCI_ATTR_TRANS)
+            return value ? OCI_INVALID_HANDLE : OCI_SUCCESS;
         break;
     }
     case Kind::Session: {
         auto* ses = static_cast<SessionHandle*>(h);
+        if (attr == OCI_ATTR_DRIVER_NAME) {
+            ses->driverName.assign(value ? static_cast<const char*>(value) : "", value ? size : 0);
+            return OCI_SUCCESS;
+        }
         if (attr != OCI_ATTR_USERNAME && attr != OCI_ATTR_PASSWORD)
             break;
         std::string text(value ? static_cast<const char*>(value) : "", value ? size : 0);
@@ -192,8 +243,15 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
             return OCI_SUCCESS;
         }
         break;
-    case Kind::Bind:
     case Kind::Define:
+        // Locators always know their length here, so asking for it to come with the row
+        // changes nothing.
+        if (attr == OCI_ATTR_LOBPREFETCH_LENGTH) {
+            taken<boolean>(value);
+            return OCI_SUCCESS;
+        }
+        [[fallthrough]];
+    case Kind::Bind:
         // Every bind and define works in the environment's set: a set or form that names
         // that set changes nothing and is taken; another one is not implemented.
         if (attr == OCI_ATTR_CHARSET_ID && taken<ub2>(value) == clientCharset(h))

@@ -2,12 +2,14 @@
 // no exponent); empty character and binary values go in as NULL, as in Oracle.
 #include "standin/client/BindDefine.h"
 
+#include "ociapi/OciNumber.h"
 #include "standin/client/ClientCharset.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,7 +18,7 @@ namespace standin::client {
 
 namespace {
 
-template <class T> T at(const void* base, sb4 size, ub4 row) {
+template <class T> T at(const void* base, orasb8 size, ub4 row) {
     T v;
     std::memcpy(&v, static_cast<const char*>(base) + std::size_t(row) * std::size_t(size),
                 sizeof v);
@@ -95,8 +97,7 @@ int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size
         std::memcpy(out, data, copied);
     if (terminated && d.size > 0)
         out[copied] = '\0';
-    if (d.length)
-        d.length[row] = static_cast<ub2>(std::min<std::size_t>(copied, 65535));
+    d.length.set(row, copied);
     const bool cut = copied < n;
     if (d.indicator)
         d.indicator[row] =
@@ -106,7 +107,94 @@ int copyOut(const Definition& d, ub4 row, char* out, const char* data, std::size
     return cut ? common::errc::Truncated : 0;
 }
 
+// Binds a NUMBER given in Oracle's format: a whole number that fits as an integer,
+// any other as the nearest double (the stand-in keeps NUMBER as SQLite keeps numbers).
+void bindNumber(sqlite3_stmt* s, int index, const OCINumber& n) {
+    const std::optional<std::string> text = oci::numberToText(n);
+    if (!text)
+        throw common::OraError(common::errc::InvalidNumber);
+    sqlite3_int64 v = 0;
+    const char* end = text->data() + text->size();
+    if (const auto r = std::from_chars(text->data(), end, v); r.ec == std::errc() && r.ptr == end)
+        sqlite3_bind_int64(s, index, v);
+    else
+        sqlite3_bind_double(s, index, std::strtod(text->c_str(), nullptr));
+}
+
+// An OCI_DYNAMIC_FETCH define: the value goes out in pieces, each into the buffer the
+// callback gives for it (capacity in, bytes written out), until all of it is out; one
+// call with no bytes for an empty value or NULL (then the indicator says -1).
+int deliverPieces(storage::Session& session, sqlite3_stmt* s, int i, const Column& c,
+                  const Definition& d, ub4 row) {
+    if (!d.pieces)
+        throw common::OraError(common::errc::DefineNotDone);
+    const bool null = sqlite3_column_type(s, i) == SQLITE_NULL;
+    std::shared_ptr<const storage::LobFile> file;
+    std::string bytes;
+    std::uint64_t length = 0;
+    storage::LobStore lobs(session.db(), session.link());
+    if (null) {
+    } else if (c.lob()) {
+        file = lobs.open(sqlite3_column_int64(s, i));
+        length = file->length();
+    } else if (sqlite3_column_type(s, i) == SQLITE_BLOB && binary(d.type)) {
+        bytes.assign(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+        length = bytes.size();
+    } else {
+        bytes = binary(d.type) ? textOf(s, i, c) : encodeClient(d.charset, textOf(s, i, c));
+        length = bytes.size();
+    }
+    std::uint64_t offset = 0;
+    ub1 piece = OCI_FIRST_PIECE;
+    do {
+        void* buffer = nullptr;
+        ub4* capacity = nullptr;
+        void* indicator = nullptr;
+        ub2* returnCode = nullptr;
+        if (d.pieces(d.piecesContext, d.handle, row, &buffer, &capacity, &piece, &indicator,
+                     &returnCode) != OCI_CONTINUE)
+            throw common::OraError(common::errc::CallbackError);
+        if (!capacity || (*capacity > 0 && !buffer))
+            throw common::OraError(common::errc::InvalidLobAmount);
+        const std::uint64_t n = std::min<std::uint64_t>(*capacity, length - offset);
+        if (n > 0 && file)
+            lobs.read(*file, offset, buffer, n);
+        else if (n > 0)
+            std::memcpy(buffer, bytes.data() + offset, n);
+        *capacity = static_cast<ub4>(n);
+        offset += n;
+        if (indicator)
+            *static_cast<sb2*>(indicator) = null ? OCI_IND_NULL : OCI_IND_NOTNULL;
+        if (returnCode)
+            *returnCode = null ? common::errc::NullFetched : 0;
+        // A callback that gives no room would be asked for ever.
+        if (n == 0 && offset < length)
+            throw common::OraError(common::errc::InvalidLobAmount);
+        piece = OCI_NEXT_PIECE;
+    } while (offset < length);
+    return 0;
+}
+
 } // namespace
+
+const std::string* locatorBytes(const Binding& b, ub4 row) {
+    if (isNull(b, row))
+        return nullptr;
+    OCILobLocator* pointer = nullptr;
+    if (!b.value || b.size < orasb8(sizeof pointer))
+        throw common::OraError(common::errc::InvalidLocator);
+    std::memcpy(&pointer,
+                static_cast<const char*>(b.value) + std::size_t(row) * std::size_t(b.size),
+                sizeof pointer);
+    const LobHandle* lob = lookup<LobHandle>(pointer);
+    if (!lob)
+        throw common::OraError(common::errc::InvalidLocator);
+    // Copying a stored value through its locator is not offered: only temporary LOBs.
+    if (!lob->temporary)
+        throw common::OraError(common::errc::Unimplemented);
+    return &*lob->temporary;
+}
 
 bool bindable(ub2 type) noexcept {
     switch (type) {
@@ -120,6 +208,8 @@ bool bindable(ub2 type) noexcept {
     case SQLT_LNG:
     case SQLT_BIN:
     case SQLT_LBI:
+    case SQLT_VNU:
+    case SQLT_BLOB:
         return true;
     default:
         return false;
@@ -131,7 +221,7 @@ bool binary(ub2 type) noexcept {
 }
 
 bool numeric(ub2 type) noexcept {
-    return type == SQLT_INT || type == SQLT_UIN || type == SQLT_FLT;
+    return type == SQLT_INT || type == SQLT_UIN || type == SQLT_FLT || type == SQLT_VNU;
 }
 
 bool isNull(const Binding& b, ub4 row) noexcept {
@@ -139,14 +229,15 @@ bool isNull(const Binding& b, ub4 row) noexcept {
 }
 
 const char* typeName(ub2 type) noexcept {
-    return numeric(type) ? "NUMBER" : binary(type) ? "BINARY" : "CHAR";
+    return numeric(type) ? "NUMBER" : type == SQLT_BLOB ? "BLOB" : binary(type) ? "BINARY" : "CHAR";
 }
 
 BorrowedBytes bytesOf(const Binding& b, ub4 row) {
     if (isNull(b, row) || !b.value)
         return {};
     const char* p = static_cast<const char*>(b.value) + std::size_t(row) * std::size_t(b.size);
-    std::uint64_t n = b.length ? b.length[row] : static_cast<std::uint64_t>(std::max(b.size, 0));
+    std::uint64_t n =
+        b.length ? b.length.at(row) : static_cast<std::uint64_t>(std::max<orasb8>(b.size, 0));
     if (b.type == SQLT_STR || b.type == SQLT_AVC)
         n = ::strnlen(p, n);
     return n == 0 ? BorrowedBytes{} : BorrowedBytes{p, n};
@@ -204,6 +295,12 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
         sqlite3_bind_int64(s, index, v);
         return;
     }
+    case SQLT_VNU:
+        bindNumber(s, index, at<OCINumber>(b.value, b.size, row));
+        return;
+    case SQLT_BLOB: // a locator for a column that is not a LOB
+        throw common::OraError(common::errc::InconsistentTypes,
+                               "inconsistent datatypes: expected - got BLOB");
     case SQLT_FLT:
         if (b.size == 4)
             sqlite3_bind_double(s, index, at<float>(b.value, b.size, row));
@@ -229,7 +326,10 @@ void bindValue(sqlite3_stmt* s, int index, const Binding& b, ub4 row, bool copy)
 
 int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, const Definition& d,
             ub4 row) {
-    char* out = static_cast<char*>(d.value) + std::size_t(row) * std::size_t(std::max(d.size, 0));
+    if (d.dynamic)
+        return deliverPieces(session, s, i, c, d, row);
+    char* out =
+        static_cast<char*>(d.value) + std::size_t(row) * std::size_t(std::max<orasb8>(d.size, 0));
     if (sqlite3_column_type(s, i) == SQLITE_NULL) {
         if (d.indicator)
             d.indicator[row] = OCI_IND_NULL;
@@ -250,6 +350,7 @@ int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, 
         if (!locator)
             throw common::OraError(common::errc::InvalidLocator);
         locator->id = sqlite3_column_int64(s, i);
+        locator->temporary.reset();
         // Opened now, the locator keeps reading this row's bytes whatever happens to the row.
         locator->file = storage::LobFile::open(
             storage::LobStore(session.db(), session.link()).folder(), locator->id);
@@ -261,9 +362,8 @@ int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, 
         storage::LobStore lobs(session.db(), session.link());
         const std::int64_t id = sqlite3_column_int64(s, i);
         const std::uint64_t length = lobs.length(id);
-        const std::uint64_t got = lobs.read(id, 0, out, std::uint64_t(std::max(d.size, 0)));
-        if (d.length)
-            d.length[row] = static_cast<ub2>(std::min<std::uint64_t>(got, 65535));
+        const std::uint64_t got = lobs.read(id, 0, out, std::uint64_t(std::max<orasb8>(d.size, 0)));
+        d.length.set(row, got);
         if (got < length) {
             if (d.indicator)
                 d.indicator[row] =
@@ -306,6 +406,15 @@ int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, 
             std::memcpy(out, &f, 4);
         } else
             throw common::OraError(common::errc::UnsupportedType);
+        return 0;
+    }
+    case SQLT_VNU: {
+        const std::optional<OCINumber> n = oci::numberFromText(textOf(s, i, c));
+        if (!n)
+            throw common::OraError(common::errc::InvalidNumber);
+        if (d.size < orasb8(sizeof *n))
+            throw common::OraError(common::errc::UnsupportedType);
+        std::memcpy(out, &*n, sizeof *n);
         return 0;
     }
     case SQLT_STR:

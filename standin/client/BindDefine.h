@@ -15,7 +15,7 @@ namespace standin::client {
 bool bindable(ub2 type) noexcept;
 // True for the external types a bind carrying raw bytes uses (LONG RAW, RAW).
 bool binary(ub2 type) noexcept;
-// True for the external types of numbers (integer, unsigned, floating point).
+// True for the external types of numbers (integer, unsigned, floating point, OCINumber).
 bool numeric(ub2 type) noexcept;
 // True when element `row` of the bind is SQL NULL by its indicator.
 bool isNull(const Binding& b, ub4 row) noexcept;
@@ -29,6 +29,11 @@ struct BorrowedBytes {
     std::uint64_t size = 0;
 };
 BorrowedBytes bytesOf(const Binding& b, ub4 row);
+
+// The bytes of the temporary LOB whose locator is element `row` of a SQLT_BLOB bind;
+// null for SQL NULL. ORA-22275 for a pointer that is no live locator; ORA-03001 for a
+// locator of a stored value.
+const std::string* locatorBytes(const Binding& b, ub4 row);
 
 // The bytes that client text of hexadecimal digits spells (an odd count takes a leading
 // 0); ORA-01465 for any other character.

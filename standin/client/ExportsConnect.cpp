@@ -102,6 +102,22 @@ STANDIN_EXPORT ub2 OCINlsCharSetNameToId(void* envhp, const OraText* name) {
     return set ? set->id : 0;
 }
 
+// OCI_NLS_CHARSET_MAXBYTESZ, the only item offered: the widest character of the
+// environment's set, in bytes.
+STANDIN_EXPORT sword OCINlsNumericInfoGet(void* envhp, OCIError* errhp, sb4* val, ub2 item) {
+    EnvHandle* env = lookup<EnvHandle>(envhp);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if (!env || !err || !val)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        const oci::CharacterSet* set = oci::characterSetById(env->charset);
+        if (item != OCI_NLS_CHARSET_MAXBYTESZ || !set)
+            throw common::OraError(common::errc::BadMode);
+        *val = static_cast<sb4>(set->maxBytesPerChar);
+        return OCI_SUCCESS;
+    });
+}
+
 STANDIN_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz,
                                     void** usrmempp) {
     EnvHandle* env = lookup<EnvHandle>(parenth);
@@ -120,7 +136,7 @@ STANDIN_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type
 }
 
 STANDIN_EXPORT sword OCIHandleFree(void* hndlp, ub4 type) {
-    if (type == OCI_DTYPE_LOB || type == OCI_DTYPE_PARAM)
+    if (type == OCI_DTYPE_LOB || type == OCI_DTYPE_PARAM || type == OCI_DTYPE_ROWID)
         return OCI_INVALID_HANDLE;
     Handle* h = find(hndlp, static_cast<Kind>(type));
     if (!h)
@@ -132,12 +148,16 @@ STANDIN_EXPORT sword OCIHandleFree(void* hndlp, ub4 type) {
 STANDIN_EXPORT sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type,
                                         size_t xtramem_sz, void** usrmempp) {
     EnvHandle* env = lookup<EnvHandle>(parenth);
-    if (!env || !descpp || type != OCI_DTYPE_LOB)
+    if (!env || !descpp || (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID))
         return OCI_INVALID_HANDLE;
     try {
-        auto lob = std::make_unique<LobHandle>(env);
-        giveUserMemory(lob.get(), xtramem_sz, usrmempp);
-        *descpp = adopt(std::move(lob));
+        std::unique_ptr<Handle> descriptor;
+        if (type == OCI_DTYPE_LOB)
+            descriptor = std::make_unique<LobHandle>(env);
+        else
+            descriptor = std::make_unique<RowidHandle>(env);
+        giveUserMemory(descriptor.get(), xtramem_sz, usrmempp);
+        *descpp = adopt(std::move(descriptor));
         return OCI_SUCCESS;
     } catch (...) {
         return OCI_ERROR;
@@ -145,7 +165,7 @@ STANDIN_EXPORT sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 
 }
 
 STANDIN_EXPORT sword OCIDescriptorFree(void* descp, ub4 type) {
-    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_PARAM)
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_PARAM && type != OCI_DTYPE_ROWID)
         return OCI_INVALID_HANDLE;
     Handle* h = find(descp, static_cast<Kind>(type));
     if (!h)
@@ -253,6 +273,36 @@ STANDIN_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession
             throw common::OraError(common::errc::NotLoggedOn);
         const std::shared_ptr<storage::Session> session = std::move(ses->session);
         session->end();
+        return OCI_SUCCESS;
+    });
+}
+
+// The server's banner and release, 19.20.0.0.0 as the client's: the number packs
+// release, update, revision, increment and extension as 18c and later do.
+STANDIN_EXPORT sword OCIServerRelease2(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz,
+                                       ub1 hndltype, ub4* version, ub4 mode) {
+    SvcCtxHandle* svc = hndltype == OCI_HTYPE_SVCCTX ? lookup<SvcCtxHandle>(hndlp) : nullptr;
+    ServerHandle* server = hndltype == OCI_HTYPE_SERVER
+                               ? lookup<ServerHandle>(hndlp)
+                               : (svc ? lookup<ServerHandle>(svc->server) : nullptr);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if ((!svc && !server) || !err)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        // OCI_SRVRELEASE2_CACHED came with 20.3: a 19c client refuses it.
+        checkMode(mode, OCI_DEFAULT);
+        if (!server || !server->service)
+            throw common::OraError(common::errc::NotConnected);
+        server->link->check();
+        static constexpr char banner[] =
+            "Selvane stand-in database Release 19.0.0.0.0 - Production\nVersion 19.20.0.0.0";
+        if (bufp && bufsz > 0) {
+            const std::size_t n = std::min<std::size_t>(sizeof banner - 1, bufsz - 1);
+            std::memcpy(bufp, banner, n);
+            bufp[n] = '\0';
+        }
+        if (version)
+            *version = (ub4(19) << 24) | (ub4(20) << 16);
         return OCI_SUCCESS;
     });
 }

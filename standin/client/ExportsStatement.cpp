@@ -27,6 +27,52 @@ template <class F> sword onSession(storage::Session& session, F&& f) {
     }
 }
 
+sword bindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const OraText* placeholder,
+                 sb4 placeh_len, void* valuep, orasb8 value_sz, ub2 dty, void* indp,
+                 Lengths lengths, ub4 mode) {
+    StmtHandle* stmt = lookup<StmtHandle>(stmtp);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if (!stmt || !err || !bindp)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        // Values in pieces (OCI_DATA_AT_EXEC) only as bytes, the way BLOBs are sent.
+        checkMode(mode, binary(dty) ? OCI_DATA_AT_EXEC : OCI_DEFAULT);
+        if (!placeholder || placeh_len <= 0)
+            throw common::OraError(common::errc::IllegalVariable);
+        const ub2 charset = clientCharset(stmt);
+        const std::string name =
+            decodeClient(charset, std::string_view(reinterpret_cast<const char*>(placeholder),
+                                                   std::size_t(placeh_len)));
+        Binding binding{valuep, value_sz, dty, static_cast<sb2*>(indp), lengths, charset};
+        binding.atExec = (mode & OCI_DATA_AT_EXEC) != 0;
+        std::string key = prepared(stmt).bind(name, binding);
+        *bindp =
+            reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt, std::move(key))));
+        return OCI_SUCCESS;
+    });
+}
+
+sword defineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position, void* valuep,
+                  orasb8 value_sz, ub2 dty, void* indp, Lengths lengths, ub2* rcodep, ub4 mode) {
+    StmtHandle* stmt = lookup<StmtHandle>(stmtp);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if (!stmt || !err || !defnp)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        // OCI_DYNAMIC_FETCH: the buffers come from OCIDefineDynamic's callback, for values
+        // read as bytes or text (LONG RAW, a BLOB as bytes).
+        checkMode(mode, binary(dty) || dty == SQLT_LNG || dty == SQLT_CHR ? OCI_DYNAMIC_FETCH
+                                                                          : OCI_DEFAULT);
+        Definition definition{valuep, value_sz,           dty, static_cast<sb2*>(indp), lengths,
+                              rcodep, clientCharset(stmt)};
+        definition.dynamic = (mode & OCI_DYNAMIC_FETCH) != 0;
+        prepared(stmt).define(position, definition);
+        *defnp =
+            reinterpret_cast<OCIDefine*>(adopt(std::make_unique<DefineHandle>(stmt, position)));
+        return OCI_SUCCESS;
+    });
+}
+
 sword reported(ErrorHandle& err, const Outcome& outcome) {
     switch (outcome.status) {
     case Outcome::SuccessWithInfo:
@@ -49,7 +95,8 @@ STANDIN_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError
     if (!svc || !err || !stmtp)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        checkMode(mode, OCI_DEFAULT);
+        // The SQL_ID is kept in any case; asking for it changes nothing.
+        checkMode(mode, OCI_PREP2_GET_SQL_ID);
         std::string text = decodeClient(
             clientCharset(svc),
             std::string_view(stmt ? reinterpret_cast<const char*>(stmt) : "", stmt ? stmt_len : 0));
@@ -80,26 +127,17 @@ STANDIN_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
                                    const OraText* placeholder, sb4 placeh_len, void* valuep,
                                    sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2*, ub4, ub4*,
                                    ub4 mode) {
-    StmtHandle* stmt = lookup<StmtHandle>(stmtp);
-    ErrorHandle* err = lookup<ErrorHandle>(errhp);
-    if (!stmt || !err || !bindp)
-        return OCI_INVALID_HANDLE;
-    return guarded(err, [&] {
-        // Values in pieces (OCI_DATA_AT_EXEC) only as bytes, the way BLOBs are sent.
-        checkMode(mode, binary(dty) ? OCI_DATA_AT_EXEC : OCI_DEFAULT);
-        if (!placeholder || placeh_len <= 0)
-            throw common::OraError(common::errc::IllegalVariable);
-        const ub2 charset = clientCharset(stmt);
-        const std::string name =
-            decodeClient(charset, std::string_view(reinterpret_cast<const char*>(placeholder),
-                                                   std::size_t(placeh_len)));
-        Binding binding{valuep, value_sz, dty, static_cast<sb2*>(indp), alenp, charset};
-        binding.atExec = (mode & OCI_DATA_AT_EXEC) != 0;
-        std::string key = prepared(stmt).bind(name, binding);
-        *bindp =
-            reinterpret_cast<OCIBind*>(adopt(std::make_unique<BindHandle>(stmt, std::move(key))));
-        return OCI_SUCCESS;
-    });
+    return bindByName(stmtp, bindp, errhp, placeholder, placeh_len, valuep, value_sz, dty, indp,
+                      Lengths{alenp, nullptr}, mode);
+}
+
+// As OCIBindByName, with a 64-bit size and 32-bit lengths.
+STANDIN_EXPORT sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp,
+                                    const OraText* placeholder, sb4 placeh_len, void* valuep,
+                                    orasb8 value_sz, ub2 dty, void* indp, ub4* alenp, ub2*, ub4,
+                                    ub4*, ub4 mode) {
+    return bindByName(stmtp, bindp, errhp, placeholder, placeh_len, valuep, value_sz, dty, indp,
+                      Lengths{nullptr, alenp}, mode);
 }
 
 STANDIN_EXPORT sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp,
@@ -119,18 +157,44 @@ STANDIN_EXPORT sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp
 STANDIN_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp,
                                     ub4 position, void* valuep, sb4 value_sz, ub2 dty, void* indp,
                                     ub2* rlenp, ub2* rcodep, ub4 mode) {
-    StmtHandle* stmt = lookup<StmtHandle>(stmtp);
+    return defineByPos(stmtp, defnp, errhp, position, valuep, value_sz, dty, indp,
+                       Lengths{rlenp, nullptr}, rcodep, mode);
+}
+
+// As OCIDefineByPos, with a 64-bit size and 32-bit lengths.
+STANDIN_EXPORT sword OCIDefineByPos2(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp,
+                                     ub4 position, void* valuep, orasb8 value_sz, ub2 dty,
+                                     void* indp, ub4* rlenp, ub2* rcodep, ub4 mode) {
+    return defineByPos(stmtp, defnp, errhp, position, valuep, value_sz, dty, indp,
+                       Lengths{nullptr, rlenp}, rcodep, mode);
+}
+
+// Gives an OCI_DYNAMIC_FETCH define the callback that hands out a buffer per piece.
+STANDIN_EXPORT sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp,
+                                      OCICallbackDefine ocbfp) {
+    DefineHandle* define = lookup<DefineHandle>(defnp);
     ErrorHandle* err = lookup<ErrorHandle>(errhp);
-    if (!stmt || !err || !defnp)
+    if (!define || !err)
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
-        // OCI_DYNAMIC_FETCH needs OCIDefineDynamic's callback, which the stand-in does not
-        // offer: refused here rather than fetched into a buffer that is not there.
-        checkMode(mode, OCI_DEFAULT);
-        prepared(stmt).define(position, Definition{valuep, value_sz, dty, static_cast<sb2*>(indp),
-                                                   rlenp, rcodep, clientCharset(stmt)});
-        *defnp = reinterpret_cast<OCIDefine*>(adopt(std::make_unique<DefineHandle>(stmt)));
+        auto* stmt = static_cast<StmtHandle*>(define->parent);
+        prepared(stmt).defineDynamic(define->position, defnp, ocbfp, octxp);
         return OCI_SUCCESS;
+    });
+}
+
+// There are no implicit results (no PL/SQL runs here): always OCI_NO_DATA.
+STANDIN_EXPORT sword OCIStmtGetNextResult(OCIStmt* stmtp, OCIError* errhp, void** result,
+                                          ub4* rtype, ub4 mode) {
+    StmtHandle* stmt = lookup<StmtHandle>(stmtp);
+    ErrorHandle* err = lookup<ErrorHandle>(errhp);
+    if (!stmt || !err || !result || !rtype)
+        return OCI_INVALID_HANDLE;
+    return guarded(err, [&] {
+        checkMode(mode, OCI_DEFAULT);
+        prepared(stmt);
+        *result = nullptr;
+        return OCI_NO_DATA;
     });
 }
 
@@ -187,6 +251,10 @@ STANDIN_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobL
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         const std::shared_ptr<storage::Session> session = sessionOf(svc);
+        if (lob->temporary && lenp) {
+            *lenp = lob->temporary->size();
+            return OCI_SUCCESS;
+        }
         if (lob->id == 0 || !lenp)
             throw common::OraError(common::errc::InvalidLocator);
         return onSession(*session, [&] {

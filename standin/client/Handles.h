@@ -38,6 +38,7 @@ enum class Kind : ub4 {
     Session = OCI_HTYPE_SESSION,
     Lob = OCI_DTYPE_LOB,
     Param = OCI_DTYPE_PARAM,
+    Rowid = OCI_DTYPE_ROWID,
 };
 
 struct Handle {
@@ -93,6 +94,7 @@ struct SessionHandle : Handle {
     ~SessionHandle() override;
     std::string user;
     std::string password;                      // wiped when replaced or freed
+    std::string driverName;                    // OCI_ATTR_DRIVER_NAME, as the client names itself
     std::shared_ptr<storage::Session> session; // while begun
 };
 
@@ -120,7 +122,8 @@ struct BindHandle : Handle {
 
 struct DefineHandle : Handle {
     static constexpr Kind kind_ = Kind::Define;
-    explicit DefineHandle(Handle* p) : Handle(Kind::Define, p) {}
+    DefineHandle(Handle* p, ub4 at) : Handle(Kind::Define, p), position(at) {}
+    const ub4 position; // the statement's define this handle made
 };
 
 struct DescribeHandle : Handle {
@@ -151,6 +154,16 @@ struct LobHandle : Handle {
     std::int64_t id = 0; // 0: not yet filled by a fetch
     std::shared_ptr<const storage::LobFile>
         file; // the value as it was fetched; null when already gone
+    // A temporary LOB's bytes (OCILobCreateTemporary until OCILobFreeTemporary), held by
+    // the client; none for a fetched locator.
+    std::optional<std::string> temporary;
+};
+
+// A ROWID descriptor. The stand-in's rows have no ROWID to put in it (see
+// OCI_ATTR_ROWID in Attributes.cpp), so it holds nothing.
+struct RowidHandle : Handle {
+    static constexpr Kind kind_ = Kind::Rowid;
+    explicit RowidHandle(Handle* p) : Handle(Kind::Rowid, p) {}
 };
 
 // Registers `h` as a child of `parent` (none for an environment) and returns it.

@@ -55,7 +55,7 @@ private:
 
 Statement::Statement(std::string text)
     : text_(std::move(text)), type_(sql::statementType(text_)),
-      placeholders_(sql::placeholders(text_)) {}
+      placeholders_(sql::placeholders(text_)), sqlId_(sql::sqlId(text_)) {}
 
 Statement::~Statement() {
     closeCursor();
@@ -90,6 +90,16 @@ void Statement::define(ub4 position, const Definition& definition) {
     if (position == 0)
         throw common::OraError(common::errc::NoSuchPosition);
     defines_[position] = definition;
+}
+
+void Statement::defineDynamic(ub4 position, OCIDefine* handle, OCICallbackDefine pieces,
+                              void* context) {
+    const auto d = defines_.find(position);
+    if (d == defines_.end() || !d->second.dynamic)
+        throw common::OraError(common::errc::BadMode);
+    d->second.pieces = pieces;
+    d->second.piecesContext = context;
+    d->second.handle = handle;
 }
 
 sql::Translation Statement::translate(storage::Session& session) {
@@ -162,6 +172,12 @@ Statement::StagedValues Statement::stageLobs(storage::Session& session, ub4 iter
             const Binding& binding = b->second;
             if (binding.atExec) {
                 add(stagePieces(store, binding, row));
+                continue;
+            }
+            if (binding.type == SQLT_BLOB) {
+                const std::string* value = locatorBytes(binding, row);
+                add(value ? std::optional(store.stage(value->data(), value->size()))
+                          : std::nullopt);
                 continue;
             }
             const BorrowedBytes bytes = bytesOf(binding, row);

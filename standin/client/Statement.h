@@ -9,6 +9,8 @@
 #include "standin/sql/SqlGrammar.h"
 #include "standin/storage/LobFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,12 +24,28 @@ class Session;
 
 namespace standin::client {
 
+// The caller's array of actual lengths: ub2 elements for OCIBindByName and
+// OCIDefineByPos, ub4 for their "2" forms; none when both are null.
+struct Lengths {
+    ub2* narrow = nullptr;
+    ub4* wide = nullptr;
+    explicit operator bool() const noexcept { return narrow || wide; }
+    std::uint64_t at(ub4 row) const noexcept { return wide ? wide[row] : narrow[row]; }
+    // Stores `n` into element `row`, capped at the element's largest value.
+    void set(ub4 row, std::uint64_t n) const noexcept {
+        if (wide)
+            wide[row] = static_cast<ub4>(std::min<std::uint64_t>(n, 0xFFFFFFFFu));
+        else if (narrow)
+            narrow[row] = static_cast<ub2>(std::min<std::uint64_t>(n, 0xFFFFu));
+    }
+};
+
 struct Binding {
     void* value = nullptr;
-    sb4 size = 0;
+    orasb8 size = 0;
     ub2 type = 0;
     sb2* indicator = nullptr;
-    ub2* length = nullptr;
+    Lengths length;
     ub2 charset = OCI_CHARSET_AL32UTF8; // of text values
     // OCI_DATA_AT_EXEC: no value in place; `pieces` (set by OCIBindDynamic) hands it
     // over piece by piece while the statement executes.
@@ -39,12 +57,18 @@ struct Binding {
 
 struct Definition {
     void* value = nullptr;
-    sb4 size = 0;
+    orasb8 size = 0;
     ub2 type = 0;
     sb2* indicator = nullptr;
-    ub2* length = nullptr;
+    Lengths length;
     ub2* returnCode = nullptr;
     ub2 charset = OCI_CHARSET_AL32UTF8; // of text values
+    // OCI_DYNAMIC_FETCH: no buffer in place; `pieces` (set by OCIDefineDynamic) gives a
+    // buffer for each piece of the value while the row is fetched.
+    bool dynamic = false;
+    OCICallbackDefine pieces = nullptr;
+    void* piecesContext = nullptr;
+    OCIDefine* handle = nullptr; // passed back to `pieces`
 };
 
 // What an execution or fetch ended with; warnings go with SuccessWithInfo.
@@ -70,6 +94,9 @@ public:
                     void* context);
     // Position from 1; ORA-24334 for 0.
     void define(ub4 position, const Definition& definition);
+    // Gives the OCI_DYNAMIC_FETCH define at `position` its callback; ORA-24300 for a
+    // define made without that mode.
+    void defineDynamic(ub4 position, OCIDefine* handle, OCICallbackDefine pieces, void* context);
 
     // Runs the statement on `session` (iters: 0 for a query, else the row count).
     Outcome execute(const std::shared_ptr<storage::Session>& session, ub4 iters, ub4 mode);
@@ -78,6 +105,8 @@ public:
 
     const std::vector<Column>& columns() const noexcept { return columns_; }
     ub4 rowCount() const noexcept { return rowCount_; }
+    // OCI_ATTR_SQL_ID: the server's identifier of the text (see sqltext::sqlId).
+    const std::string& sqlId() const noexcept { return sqlId_; }
     ub4 rowsFetched() const noexcept { return rowsFetched_; }
     // OCI_ATTR_PARSE_ERROR_OFFSET: the byte offset of the fault when the last execution's
     // text was refused (65535 at most), else 0.
@@ -124,6 +153,7 @@ private:
     std::string text_;
     ub2 type_;
     std::vector<std::string> placeholders_;
+    std::string sqlId_;
     std::map<std::string, Binding> binds_;
     std::map<ub4, Definition> defines_;
 

@@ -139,6 +139,8 @@ const char* classicText(int code) {
         return "invalid character set specified";
     case errc::InvalidLocator:
         return "invalid LOB locator specified";
+    case errc::TrimTooLong:
+        return "specified trim length is greater than current LOB value's length";
     case errc::NonexistentLob:
         return "nonexistent LOB value";
     case errc::BadMode:

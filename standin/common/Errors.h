@@ -98,6 +98,7 @@ constexpr int BadNlsLang = 12705;
 constexpr int InvalidCharset = 12715;
 constexpr int ValueTooLarge = 12899;
 constexpr int InvalidLocator = 22275;
+constexpr int TrimTooLong = 22926;
 constexpr int NonexistentLob = 22922;
 constexpr int BadMode = 24300;
 constexpr int AlreadyAttached = 24309;

@@ -1,6 +1,10 @@
 // The tokenizer, the statement type and the placeholders of a statement text.
 #include "standin/sql/SqlText.h"
 
+#include <md5.h>
+
+#include <cstdint>
+
 #include "ociapi/OciDefs.h"
 
 #include "standin/common/Errors.h"
@@ -178,6 +182,26 @@ std::string placeholderName(std::string_view name) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         return std::string(name.substr(1, name.size() - 2));
     return common::upper(name);
+}
+
+std::string sqlId(std::string_view sql) {
+    MD5_CTX context;
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const std::uint8_t*>(sql.data()), sql.size());
+    const std::uint8_t nul = 0;
+    MD5Update(&context, &nul, 1);
+    std::uint8_t digest[MD5_DIGEST_LENGTH];
+    MD5Final(digest, &context);
+    const auto word = [&](int at) {
+        return std::uint64_t(digest[at]) | std::uint64_t(digest[at + 1]) << 8 |
+               std::uint64_t(digest[at + 2]) << 16 | std::uint64_t(digest[at + 3]) << 24;
+    };
+    std::uint64_t value = word(8) << 32 | word(12);
+    static constexpr char alphabet[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    std::string id(13, '0');
+    for (int i = 12; i >= 0; --i, value >>= 5)
+        id[std::size_t(i)] = alphabet[value & 31];
+    return id;
 }
 
 } // namespace standin::sql

@@ -36,4 +36,9 @@ std::vector<std::string> placeholders(std::string_view sql);
 // The placeholder name a bind call gives (":ts_no" or "ts_no"), normalised like placeholders().
 std::string placeholderName(std::string_view name);
 
+// The SQL_ID a server gives `sql`: the last 64 bits of the MD5 digest of the text and a
+// terminating NUL, read as two little-endian 32-bit words (high word first), written
+// as 13 digits of base 32 ("0123456789abcdfghjkmnpqrstuvwxyz").
+std::string sqlId(std::string_view sql);
+
 } // namespace standin::sql
