@@ -23,15 +23,6 @@ constexpr ub4 undefinedAttribute = 1215752191;
 
 const std::string contractQuery = "SELECT ts_no, tsblob FROM selvane_contract_tbl WHERE ts_no = :k";
 
-// The code of the first error record on `err`, 0 if none.
-sb4 errorCode(OciLibrary& oci, OCIError* err) {
-    sb4 code = 0;
-    OraText text[OCI_ERROR_MAXMSG_SIZE2] = {};
-    if (oci.OCIErrorGet(err, 1, nullptr, &code, text, sizeof text, OCI_HTYPE_ERROR) != OCI_SUCCESS)
-        return 0;
-    return code;
-}
-
 // A prepared query of the contract table with its key bound (to 0) and executed with
 // iters 0, so its columns are described.
 struct DescribedQuery {

@@ -20,6 +20,15 @@ namespace ora {
 class TFDPhysOracleDriverLink;
 }
 
+// The code of the first error record on `err`, 0 if none.
+inline sb4 errorCode(OciLibrary& oci, OCIError* err) {
+    sb4 code = 0;
+    OraText text[OCI_ERROR_MAXMSG_SIZE2] = {};
+    if (oci.OCIErrorGet(err, 1, nullptr, &code, text, sizeof text, OCI_HTYPE_ERROR) != OCI_SUCCESS)
+        return 0;
+    return code;
+}
+
 struct Backend {
     QString name;
     std::string library, database, user, password;
@@ -51,6 +60,12 @@ private slots:
     void prefetch_rows_read_back_as_set();
     void callback_that_stops_a_store_is_ora_24343();
     void exit_handlers_free_handles_after_the_library_cleaned_up();
+
+    // OdpiCalls.cpp
+    void blob_by_temporary_locator_and_number_in_oracles_format_round_trip();
+    void commit_and_rollback_by_call();
+    void attributes_odpi_asks_for_are_answered();
+    void thread_keys_character_width_and_server_release();
 
     // SqlForms.cpp
     void accepted_forms_data();

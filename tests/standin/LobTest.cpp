@@ -488,3 +488,62 @@ void StandinTest::session_end_commits_open_work() {
     QVERIFY(c.fetch(1).blob == bytes);
     QCOMPARE(c.fetch(3).found, false);
 }
+
+// A temporary LOB of no bytes, bound by locator, stores an empty value, not NULL (as
+// EMPTY_BLOB() does). What the stand-in does not offer for LOB locators is refused with
+// ORA-03001: temporary CLOBs, and writing, trimming or copying a stored value.
+void StandinTest::temporary_lobs_store_empty_and_refuse_what_is_not_offered() {
+    Connection& c = scott();
+    auto lastCode = [&] {
+        sb4 code = 0;
+        OraText text[OCI_ERROR_MAXMSG_SIZE2] = {};
+        oci_.OCIErrorGet(c.err, 1, nullptr, &code, text, sizeof text, OCI_HTYPE_ERROR);
+        return code;
+    };
+    OCILobLocator* lob = nullptr;
+    oci_.OCIDescriptorAlloc(c.env, reinterpret_cast<void**>(&lob), OCI_DTYPE_LOB, 0, nullptr);
+    QCOMPARE(oci_.OCILobCreateTemporary(c.svc, c.err, lob, 0, SQLCS_IMPLICIT, OCI_TEMP_CLOB, 1,
+                                        OCI_DURATION_SESSION),
+             OCI_ERROR);
+    QCOMPARE(lastCode(), 3001);
+    QCOMPARE(oci_.OCILobCreateTemporary(c.svc, c.err, lob, 0, SQLCS_IMPLICIT, OCI_TEMP_BLOB, 1,
+                                        OCI_DURATION_SESSION),
+             OCI_SUCCESS);
+    auto insert = [&](int key, OCILobLocator* locator) {
+        OCIStmt* stmt = c.prepare(insertSql);
+        OCIBind* b1 = nullptr;
+        OCIBind* b2 = nullptr;
+        oci_.OCIBindByName(stmt, &b1, c.err, reinterpret_cast<const OraText*>(":ts_no"), 6, &key,
+                           sizeof key, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
+                           OCI_DEFAULT);
+        oci_.OCIBindByName(stmt, &b2, c.err, reinterpret_cast<const OraText*>(":tsblob"), 7,
+                           &locator, sizeof locator, SQLT_BLOB, nullptr, nullptr, nullptr, 0,
+                           nullptr, OCI_DEFAULT);
+        const sword rc = c.execute(stmt, 1, OCI_COMMIT_ON_SUCCESS);
+        c.release(stmt);
+        return rc;
+    };
+    QCOMPARE(insert(1, lob), OCI_SUCCESS);
+    const Connection::Row row = c.fetch(1);
+    QCOMPARE(row.blobIndicator, sb2(OCI_IND_NOTNULL));
+    QVERIFY(row.blob.empty());
+    oci_.OCIDescriptorFree(lob, OCI_DTYPE_LOB);
+
+    Connection::HeldLocator held = c.hold(1);
+    QCOMPARE(held.indicator, sb2(OCI_IND_NOTNULL));
+    unsigned char byte = 7;
+    oraub8 amount = 1, chars = 0;
+    QCOMPARE(oci_.OCILobWrite2(c.svc, c.err, held.locator, &amount, &chars, 1, &byte, 1,
+                               OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT),
+             OCI_ERROR);
+    QCOMPARE(lastCode(), 3001);
+    QCOMPARE(oci_.OCILobTrim2(c.svc, c.err, held.locator, 0), OCI_ERROR);
+    QCOMPARE(lastCode(), 3001);
+    QCOMPARE(oci_.OCILobFreeTemporary(c.svc, c.err, held.locator), OCI_ERROR);
+    QCOMPARE(lastCode(), 22275);
+    QCOMPARE(insert(2, held.locator), OCI_ERROR);
+    QCOMPARE(c.code(), 3001);
+    std::vector<unsigned char> out;
+    QCOMPARE(c.readAndRelease(held, out), OCI_SUCCESS);
+    QCOMPARE(c.fetch(2).found, false);
+}

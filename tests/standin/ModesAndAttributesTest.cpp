@@ -28,8 +28,8 @@ void StandinTest::unimplemented_modes_are_refused_data() {
     for (const char* call :
          {"environment with events", "attach", "detach", "session begin, preliminary",
           "session end", "statement release", "bind a number at execute time",
-          "define dynamic fetch", "execute with batch errors", "execute scrollable",
-          "execute parse only"})
+          "define a number by dynamic fetch", "execute with batch errors", "execute scrollable",
+          "execute parse only", "server release, cached"})
         QTest::newRow(call) << QString(call);
 }
 
@@ -98,7 +98,7 @@ void StandinTest::unimplemented_modes_are_refused() {
              c.release(stmt);
              return a;
          }},
-        {"define dynamic fetch",
+        {"define a number by dynamic fetch",
          [&] {
              OCIStmt* stmt = statement();
              OCIDefine* define = nullptr;
@@ -113,6 +113,14 @@ void StandinTest::unimplemented_modes_are_refused() {
         {"execute scrollable",
          [&] { return answer(c.run(selectSql, OCI_STMT_SCROLLABLE_READONLY)); }},
         {"execute parse only", [&] { return answer(c.run(createTableSql, OCI_PARSE_ONLY)); }},
+        {"server release, cached",
+         [&] {
+             OraText banner[128];
+             ub4 version = 0;
+             return answer(oci.OCIServerRelease2(c.svc, c.err, banner, sizeof banner,
+                                                 OCI_HTYPE_SVCCTX, &version,
+                                                 OCI_SRVRELEASE2_CACHED));
+         }},
     };
     const Answer a = calls.at(call)();
     QCOMPARE(a.status, OCI_ERROR);
@@ -120,8 +128,9 @@ void StandinTest::unimplemented_modes_are_refused() {
     QCOMPARE(oci_.OCIPing(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS); // still attached, logged in
 }
 
-// The dynamic define is refused at the define, so the fetch finds no define to write
-// through (ORA-24374) instead of writing into the NULL buffer it named.
+// A dynamic define is offered for bytes and text only; one of a number is refused at the
+// define, so the fetch finds no define to write through (ORA-24374) instead of writing
+// into the NULL buffer it named.
 void StandinTest::dynamic_fetch_is_refused_before_any_fetch() {
     Connection& c = scott();
     const std::vector<unsigned char> bytes = pattern(10);

@@ -64,6 +64,7 @@ private slots:
     void lob_read_fault_answers_in_pieces_or_short();
     void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
+    void temporary_lobs_store_empty_and_refuse_what_is_not_offered();
     void error_records_truncate_and_end();
     void invalid_handles_are_refused();
     void admin_command_reads_the_password_from_stdin_only();

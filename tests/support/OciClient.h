@@ -1,5 +1,5 @@
 // A minimal client of a loaded OCI library for the tests that make the calls
-// themselves: every function of the shared list resolved by name with dlsym,
+// themselves: every function of both shared lists resolved by name with dlsym,
 // as the driver does (a missing export fails the load), and a connection
 // helper that records the last call's status and error.
 #pragma once
@@ -20,6 +20,7 @@ struct OciLibrary {
     void* lib = nullptr;
 #define OCI_MEMBER(name) name##_fn name = nullptr;
     SELVANE_OCI_FUNCTIONS(OCI_MEMBER)
+    SELVANE_OCI_OTHER_CLIENT_FUNCTIONS(OCI_MEMBER)
 #undef OCI_MEMBER
     void (*loseSessions)() = nullptr;
     unsigned long (*executeCount)() = nullptr;
@@ -50,6 +51,7 @@ struct OciLibrary {
         };
 #define OCI_RESOLVE(name) resolve(name, #name);
         SELVANE_OCI_FUNCTIONS(OCI_RESOLVE)
+        SELVANE_OCI_OTHER_CLIENT_FUNCTIONS(OCI_RESOLVE)
 #undef OCI_RESOLVE
         resolve(loseSessions, "SelvaneStandin_LoseSessions", withHooks);
         resolve(executeCount, "SelvaneStandin_ExecuteCount", withHooks);
