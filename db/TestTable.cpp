@@ -9,11 +9,11 @@
 
 namespace db {
 
-namespace {
-
-const char* const createStatement =
+const char* const createTableText =
     "CREATE TABLE TEST_TBL (TS_NO      INTEGER  not null,TS_NAME    VARCHAR2(60) ,TS_QTY     "
     "NUMBER(14,2) Default 0  ,TSBLOB     BLOB ,primary key(TS_NO))";
+
+namespace {
 const char* const dropStatement = "DROP TABLE TEST_TBL ";
 
 // Runs `statement` when connected; database-engine errors are shown as class
@@ -40,7 +40,7 @@ void runDefinition(fd::TFDConnection& connection, fd::TFDQuery& query, const cha
 } // namespace
 
 void createTable(fd::TFDConnection& connection, fd::TFDQuery& query) {
-    runDefinition(connection, query, createStatement, QStringLiteral("ERR  already exists table "),
+    runDefinition(connection, query, createTableText, QStringLiteral("ERR  already exists table "),
                   QStringLiteral("CREATE TABLE"));
 }
 

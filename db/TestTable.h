@@ -10,6 +10,9 @@ class TFDQuery;
 
 namespace db {
 
+// The CREATE TABLE text the Create button sends, as sent.
+extern const char* const createTableText;
+
 void createTable(fd::TFDConnection& connection, fd::TFDQuery& query);
 void dropTable(fd::TFDConnection& connection, fd::TFDQuery& query);
 
