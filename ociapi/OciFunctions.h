@@ -1,7 +1,8 @@
-/* The client functions this system calls, listed once. Expand the list with
+/* The client functions this system calls, listed once. Expand a list with
  * a macro X(name); each name has a typedef name##_fn in OciDefs.h. The
- * driver's loader, the test client and the stand-in's export check all
- * expand this one list, so they cannot disagree about what a client offers. */
+ * driver's loader expands the first list; the test client, which is also the
+ * stand-in's export check, expands both, so they cannot disagree about what
+ * a client offers. */
 #ifndef SELVANE_OCIAPI_OCIFUNCTIONS_H
 #define SELVANE_OCIAPI_OCIFUNCTIONS_H
 
@@ -30,15 +31,16 @@
     X(OCIParamGet)                                                                                 \
     X(OCILobGetLength2)                                                                            \
     X(OCILobRead2)                                                                                 \
-    X(OCIErrorGet)                                                                                 \
-    X(OCIPing)                                                                                     \
-    X(OCIClientVersion)
+    X(OCIErrorGet)
 
 /* Functions other clients of the interface call on the BLOB journey (ODPI-C, under
- * node-oracledb's Thick mode) that our driver does not. The stand-in exports them and
- * the test client resolves them, so the contract suite can check them on a real
- * client; the driver's loader does not need them. */
+ * node-oracledb's Thick mode) that our driver does not, the client's version and
+ * a ping among them. The stand-in exports them and the test client resolves them,
+ * so the contract suite can check them on a real client; the driver's loader does
+ * not need them. */
 #define SELVANE_OCI_OTHER_CLIENT_FUNCTIONS(X)                                                      \
+    X(OCIPing)                                                                                     \
+    X(OCIClientVersion)                                                                            \
     X(OCIThreadProcessInit)                                                                        \
     X(OCIThreadKeyInit)                                                                            \
     X(OCIThreadKeyDestroy)                                                                         \
