@@ -1,6 +1,8 @@
 // Click handlers are connected through a wrapper that stops every error at
-// the signal's edge: Qt is built without exception support, so an exception
-// unwinding through its widget code would skip destructors there.
+// the signal's edge: Qt's documentation calls an exception thrown out of a
+// slot that a signal-slot connection invoked undefined behaviour, unless the
+// slot handles it, whatever Qt build runs ("Exception Safety", Signals and
+// Slots: https://doc.qt.io/qt-6/exceptionsafety.html).
 #pragma once
 
 #include <QObject>
