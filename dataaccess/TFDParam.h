@@ -29,7 +29,8 @@ public:
     // Opens the file (rtl::InputFile, so EFOpenError on failure, the parameter
     // then unchanged) and holds it as a BLOB: read whole now, or, from
     // rtl::StreamFrom bytes on, kept open and read while the statement executes
-    // (asSource()), where a read failure raises EFOpenError from the execution.
+    // (asSource()), where a read failure or a change to the file raises
+    // EFOpenError from the execution, before the last piece is handed over.
     // An empty file leaves the parameter NULL, of BLOB type.
     void loadFromFile(const std::string& path);
     // Holds `bytes` as a BLOB; no bytes = NULL.

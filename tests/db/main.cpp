@@ -9,6 +9,8 @@
 #include "db/TestTable.h"
 #include "oradriver/TFDPhysOracleDriverLink.h"
 #include "rtl/Exception.h"
+#include "rtl/InputFile.h"
+#include "tests/support/FileChanges.h"
 #include "tests/support/StandinFixture.h"
 #include "tests/support/TestFiles.h"
 #include "widgets/MessageBoxes.h"
@@ -98,6 +100,8 @@ private slots:
     void session_lost_during_a_store_stores_nothing();
     void largest_long_raw_round_trips_and_one_byte_more_is_refused();
     void inserted_rows_take_the_column_defaults();
+    void file_that_changes_while_stored_stores_nothing_data();
+    void file_that_changes_while_stored_stores_nothing();
 
 private:
     std::unique_ptr<StandinFixture> standin_;
@@ -367,6 +371,70 @@ void DbTest::inserted_rows_take_the_column_defaults() {
     QCOMPARE(rig_->query.fieldByName("TS_QTY").asInteger(), 0);
     QVERIFY(rig_->query.fieldByName("ts_name").isNull());
     rig_->query.close();
+}
+
+// When the change strikes: before the store (a writer holding the file), after
+// the first read from it, or after the read that reaches its end.
+enum class Strike { Before, FirstRead, LastRead };
+Q_DECLARE_METATYPE(Strike)
+
+void DbTest::file_that_changes_while_stored_stores_nothing_data() {
+    using testsupport::FileChange;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<Strike>("strike");
+    QTest::addColumn<FileChange>("change");
+    // Large enough to go in pieces, of which it makes two.
+    const int inPieces = (16 << 20) + 100000;
+    QTest::newRow("small, writer holding it")
+        << 100000 << Strike::Before << FileChange::OpenForWriting;
+    QTest::newRow("small, truncated") << 100000 << Strike::FirstRead << FileChange::Truncate;
+    QTest::newRow("small, rewritten in place")
+        << 100000 << Strike::FirstRead << FileChange::RewriteInPlace;
+    QTest::newRow("in pieces, writer holding it")
+        << inPieces << Strike::Before << FileChange::OpenForWriting;
+    QTest::newRow("in pieces, truncated after the first")
+        << inPieces << Strike::FirstRead << FileChange::Truncate;
+    QTest::newRow("in pieces, truncated after the last")
+        << inPieces << Strike::LastRead << FileChange::Truncate;
+    QTest::newRow("in pieces, rewritten after the first")
+        << inPieces << Strike::FirstRead << FileChange::RewriteInPlace;
+    QTest::newRow("in pieces, rewritten after the last")
+        << inPieces << Strike::LastRead << FileChange::RewriteInPlace;
+}
+
+void DbTest::file_that_changes_while_stored_stores_nothing() {
+    QFETCH(int, size);
+    QFETCH(Strike, strike);
+    QFETCH(testsupport::FileChange, change);
+    rig_->connect();
+    db::createTable(rig_->connection, rig_->query);
+    rig_->store("1", writeFile(files_, "kept.bin", "kept"));
+    const QString path = writeFile(files_, "changing.bin", testsupport::bytePattern(size));
+    QVERIFY(testsupport::backdate(path));
+    QFile writer(path);
+    if (strike == Strike::Before)
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+    bool struck = strike == Strike::Before;
+    rtl::InputFile::setReadObserver([&](const std::string&, std::uint64_t reached) {
+        if (struck || (strike == Strike::LastRead && reached < std::uint64_t(size)))
+            return;
+        struck = true;
+        QVERIFY(testsupport::changeFile(path, change));
+    });
+    QString message;
+    try {
+        rig_->store("2", path);
+    } catch (const rtl::EFOpenError& error) {
+        message = QString::fromStdString(error.message());
+    }
+    rtl::InputFile::setReadObserver(nullptr);
+    writer.close();
+    QVERIFY(struck);
+    QVERIFY2(message.startsWith("ファイル " + path + " は開けません。 "), qPrintable(message));
+    QCOMPARE(messages_, QStringList({"CREATE TABLE", "登録しました"}));
+    QVERIFY(!rig_->query.active());
+    QVERIFY(!rig_->fetch("2").has_value());
+    QCOMPARE(rig_->fetch("1").value_or(""), QByteArray("kept"));
 }
 
 int main(int argc, char** argv) {

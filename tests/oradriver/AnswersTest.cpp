@@ -262,29 +262,27 @@ void DriverAnswersTest::a_large_file_goes_in_pieces_and_comes_back_whole() {
     QVERIFY(fetch(*connection, 1) == content);
 }
 
-// The bytes sent are the file's when the statement runs: loading only opens it.
-void DriverAnswersTest::a_file_is_read_as_it_is_when_the_statement_runs() {
+// Loading opens the file and the statement reads it: a file rewritten or
+// emptied in between is no longer the file that was opened, and stores nothing.
+void DriverAnswersTest::a_file_changed_between_loading_and_the_statement_stores_nothing() {
     auto connection = open();
     QTemporaryDir dir;
     const QString path = dir.filePath("changing.bin");
-    writeFile(path, testsupport::bytePattern(9 << 20));
-    std::unique_ptr<fd::TFDQuery> query;
-    storeFile(*connection, 1, path, false, &query);
-    const QByteArray grown = testsupport::bytePattern((12 << 20) + 3);
-    writeFile(path, grown);
-    query->execSQL();
-    QVERIFY(fetch(*connection, 1) == grown);
-    // Emptied meanwhile: NULL, as an empty file loaded whole is.
-    writeFile(path, testsupport::bytePattern(9 << 20));
-    storeFile(*connection, 2, path, false, &query);
-    writeFile(path, {});
-    query->execSQL();
-    fd::TFDQuery read(*connection);
-    read.setSqlText(selectSql);
-    read.paramByName("ts_no").setAsInteger(2);
-    read.open();
-    QVERIFY(!read.eof());
-    QVERIFY(read.fieldByName("tsblob").isNull());
+    const QByteArray changes[] = {testsupport::bytePattern((12 << 20) + 3), {}};
+    for (int key = 1; key <= 2; ++key) {
+        writeFile(path, testsupport::bytePattern(9 << 20));
+        std::unique_ptr<fd::TFDQuery> query;
+        storeFile(*connection, key, path, false, &query);
+        writeFile(path, changes[key - 1]);
+        try {
+            query->execSQL();
+            QFAIL("stored a file that changed after it was opened");
+        } catch (const rtl::EFOpenError& error) {
+            QVERIFY2(QString::fromStdString(error.message()).startsWith("ファイル " + path + " "),
+                     error.what());
+        }
+        QCOMPARE(fetch(*connection, key), QByteArray("(no row)"));
+    }
 }
 
 namespace {

@@ -24,7 +24,7 @@ private slots:
     void a_read_that_stops_short_is_an_error_naming_the_shortfall();
     void a_large_file_goes_in_pieces_and_comes_back_whole_data();
     void a_large_file_goes_in_pieces_and_comes_back_whole();
-    void a_file_is_read_as_it_is_when_the_statement_runs();
+    void a_file_changed_between_loading_and_the_statement_stores_nothing();
     void a_value_that_cannot_be_read_fails_the_store_for_its_own_reason();
     void every_call_may_answer_with_a_warning();
     void a_query_never_commits_and_a_change_always_does();

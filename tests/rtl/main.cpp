@@ -1,14 +1,22 @@
-// Key conversion, file reads and file writes.
+// Key conversion, file reads (and files that change while read) and file writes.
 #include "rtl/Exception.h"
 #include "rtl/InputFile.h"
 #include "rtl/OutputFile.h"
+#include "rtl/ReadLease.h"
 #include "rtl/StrToInt.h"
+#include "tests/support/FileChanges.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WithoutCapabilities.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,7 +40,33 @@ private slots:
     void outputFile_replaces_a_link_target_and_keeps_the_link();
     void outputFile_keeps_the_permissions_of_the_file_it_replaces();
     void outputFile_not_committed_leaves_the_folder_as_it_was();
+    void inputFile_refuses_a_file_another_program_has_open_for_writing();
+    void inputFile_fails_when_the_file_changes_while_read_data();
+    void inputFile_fails_when_the_file_changes_while_read();
+    void inputFile_gives_a_broken_lease_up_at_once();
 };
+
+namespace {
+
+using testsupport::FileChange;
+
+// Whether the kernel grants read leases on files in `folder`.
+bool leasesGranted(const QTemporaryDir& folder) {
+    const QString path = testsupport::writeFile(folder.filePath("probe"), "probe");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool granted = rtl::ReadLease(fd).outcome() == rtl::ReadLease::Outcome::Held;
+    ::close(fd);
+    return granted;
+}
+
+QString cannotOpen(const QString& path, const QString& reason) {
+    return "ファイル " + path + " は開けません。 " + reason + " ";
+}
+
+const QString openedForWriting =
+    "読み込みの間に別のプログラムがこのファイルを書き込み用に開きました。";
+
+} // namespace
 
 void RtlTest::strToInt_data() {
     QTest::addColumn<QString>("text");
@@ -332,6 +366,106 @@ void RtlTest::outputFile_not_committed_leaves_the_folder_as_it_was() {
     QCOMPARE(fileBytes(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList{"tmp_1.pdf"});
+}
+
+void RtlTest::inputFile_refuses_a_file_another_program_has_open_for_writing() {
+    QTemporaryDir dir;
+    if (!leasesGranted(dir))
+        QSKIP("no read leases on this file system");
+    const QString path = testsupport::writeFile(dir.filePath("log.txt"), "line 1\n");
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+    try {
+        rtl::InputFile(path.toStdString()).readAll();
+        QFAIL("opened a file held open for writing");
+    } catch (const rtl::EFOpenError& e) {
+        QCOMPARE(QString::fromStdString(e.message()),
+                 cannotOpen(path, "別のプログラムがこのファイルを書き込み用に開いています。"));
+    }
+    writer.close();
+    QCOMPARE(rtl::InputFile(path.toStdString()).readAll().size(), std::size_t(7));
+}
+
+void RtlTest::inputFile_fails_when_the_file_changes_while_read_data() {
+    QTest::addColumn<FileChange>("change");
+    QTest::addColumn<bool>("leased");
+    // "" for none: read through, what a file we cannot lease leaves unseen.
+    QTest::addColumn<QString>("reason");
+    const QString resized =
+        "読み込みの間にファイルの大きさが 40000 バイトから %1 バイトに変わりました。";
+    const QString changed = "読み込みの間にファイルが変更されました。";
+    const QString moved = "読み込みの間にファイルが移動、削除または置き換えられました。";
+    for (const bool leased : {true, false}) {
+        const char* const how = leased ? "leased: " : "of another owner: ";
+        QTest::addRow("%sopened for writing", how)
+            << FileChange::OpenForWriting << leased << (leased ? openedForWriting : "");
+        QTest::addRow("%struncated", how) << FileChange::Truncate << leased << resized.arg(20000);
+        QTest::addRow("%sappended to", how) << FileChange::Append << leased << resized.arg(50000);
+        QTest::addRow("%srewritten in place", how)
+            << FileChange::RewriteInPlace << leased << changed;
+        QTest::addRow("%sreplaced", how) << FileChange::Replace << leased << moved;
+        QTest::addRow("%sremoved", how) << FileChange::Remove << leased << moved;
+    }
+}
+
+// The change strikes after the first read, before its check.
+void RtlTest::inputFile_fails_when_the_file_changes_while_read() {
+    QFETCH(FileChange, change);
+    QFETCH(bool, leased);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (leased && !leasesGranted(dir))
+        QSKIP("no read leases on this file system");
+    const QByteArray content = testsupport::bytePattern(40000);
+    const QString path = testsupport::writeFile(dir.filePath("data.bin"), content);
+    QVERIFY(testsupport::backdate(path));
+    if (!leased && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+        QSKIP("a file of another owner needs root to make");
+    std::optional<rtl::InputFile> file;
+    {
+        const testsupport::WithoutCapabilities asAnotherUser{CAP_LEASE};
+        file.emplace(path.toStdString());
+    }
+    bool changed = false;
+    rtl::InputFile::setReadObserver([&](const std::string&, std::uint64_t) {
+        if (!std::exchange(changed, true))
+            QVERIFY(testsupport::changeFile(path, change));
+    });
+    QString message;
+    try {
+        const rtl::Bytes bytes = file->readAll();
+        QVERIFY(std::equal(content.begin(), content.end(),
+                           reinterpret_cast<const char*>(bytes.data())));
+    } catch (const rtl::EFOpenError& e) {
+        message = QString::fromStdString(e.message());
+    }
+    rtl::InputFile::setReadObserver(nullptr);
+    QVERIFY(changed);
+    QCOMPARE(message, reason.isEmpty() ? QString() : cannotOpen(path, reason));
+}
+
+// A lease held makes a writer wait: it must be given up when the writer comes,
+// and the kernel's notice (SIGIO, fatal by default) must not end the process.
+void RtlTest::inputFile_gives_a_broken_lease_up_at_once() {
+    QTemporaryDir dir;
+    if (!leasesGranted(dir))
+        QSKIP("no read leases on this file system");
+    const QString path = testsupport::writeFile(dir.filePath("data.bin"), "abc");
+    const QByteArray name = QFile::encodeName(path);
+    rtl::InputFile file(path.toStdString());
+    // Without waiting, a writer is told that a lease stands in its way...
+    QCOMPARE(::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+    QCOMPARE(errno, EWOULDBLOCK);
+    // ...and once it has been given up, comes in.
+    int writer = -1;
+    QTRY_VERIFY((writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+    ::close(writer);
+    try {
+        file.readAll();
+        QFAIL("read a file opened for writing while it was held");
+    } catch (const rtl::EFOpenError& e) {
+        QCOMPARE(QString::fromStdString(e.message()), cannotOpen(path, openedForWriting));
+    }
 }
 
 QTEST_GUILESS_MAIN(RtlTest)

@@ -3,8 +3,11 @@
 #include "app/TForm1.h"
 #include "picture/TPicture.h"
 #include "rtl/Exception.h"
+#include "rtl/InputFile.h"
+#include "tests/support/FileChanges.h"
 #include "tests/support/StandinFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WithoutCapabilities.h"
 #include "viewer/TImage.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/TApplication.h"
@@ -22,11 +25,9 @@
 #include <QTest>
 
 #include <csignal>
-#include <linux/capability.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using testsupport::StandinFixture;
@@ -65,31 +66,6 @@ template <typename Handler> QString raised(Handler&& handler, QString* message =
     return {};
 }
 
-// While it lives, the calling thread obeys file permissions even as root
-// (capabilities are per thread): the permission override is taken out of
-// its effective set and given back at the end. A no-op for other users.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride() {
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~WithoutPermissionOverride() {
-        if (active_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
-
 } // namespace
 
 class WorkflowsTest : public QObject {
@@ -104,6 +80,8 @@ private slots:
     void pdf_round_trip_is_byte_for_byte_data();
     void pdf_round_trip_is_byte_for_byte();
     void pdf_miss_leaves_the_output_file_alone();
+    void pdf_store_of_a_file_another_program_changes_shows_the_open_error_data();
+    void pdf_store_of_a_file_another_program_changes_shows_the_open_error();
     void pdf_output_follows_the_current_folder();
     void pdf_output_that_cannot_be_created_fails_with_EFCreateError();
     void pdf_write_failing_half_way_keeps_the_previous_file();
@@ -257,6 +235,58 @@ void WorkflowsTest::pdf_miss_leaves_the_output_file_alone() {
     QVERIFY(messages_.isEmpty());
 }
 
+void WorkflowsTest::pdf_store_of_a_file_another_program_changes_shows_the_open_error_data() {
+    using testsupport::FileChange;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<FileChange>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a log another program keeps appending to")
+        << (1 << 20) << FileChange::OpenForWriting
+        << "別のプログラムがこのファイルを書き込み用に開いています。";
+    // Large enough to go in pieces; the change comes after the first.
+    QTest::newRow("truncated while stored")
+        << (17 << 20) << FileChange::Truncate
+        << QString("読み込みの間にファイルの大きさが %1 バイトから %2 バイトに変わりました。")
+               .arg(17 << 20)
+               .arg(17 << 19);
+    QTest::newRow("rewritten in place while stored")
+        << (17 << 20) << FileChange::RewriteInPlace << "読み込みの間にファイルが変更されました。";
+}
+
+// Through the window: the click ends in the standard error box, "7." then
+// finds no row, and the row stored before is whole.
+void WorkflowsTest::pdf_store_of_a_file_another_program_changes_shows_the_open_error() {
+    QFETCH(int, size);
+    QFETCH(testsupport::FileChange, change);
+    QFETCH(QString, reason);
+    storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", onePagePdf);
+    const QString path = writeFile(folder_->filePath("changing.log"), bytePattern(size));
+    QFile writer(path);
+    const bool held = change == testsupport::FileChange::OpenForWriting;
+    if (held) {
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(writer.write("one more line\n") > 0 && writer.flush());
+    }
+    bool changed = held;
+    rtl::InputFile::setReadObserver([&](const std::string&, std::uint64_t) {
+        if (!std::exchange(changed, true))
+            QVERIFY(testsupport::changeFile(path, change));
+    });
+    form_->Edit_TS_NO_2->setText("102");
+    form_->Edit_Files_PDF->setText(path);
+    form_->SpeedButton10->click();
+    rtl::InputFile::setReadObserver(nullptr);
+    writer.close();
+    QVERIFY(changed);
+    QCOMPARE(messages_.last(), "ファイル " + path + " は開けません。 " + reason + " ");
+
+    form_->SpeedButton11->click();
+    QVERIFY(!QFile::exists(folder_->filePath("tmp_1.pdf")));
+    form_->Edit_TS_NO_2->setText("101");
+    form_->SpeedButton11->click();
+    QCOMPARE(readFile(folder_->filePath("tmp_1.pdf")), onePagePdf);
+}
+
 void WorkflowsTest::pdf_output_follows_the_current_folder() {
     storeUnder(form_->Edit_TS_NO_2, form_->Edit_Files_PDF, "101", onePagePdf);
     QVERIFY(QDir(folder_->path()).mkdir("moved"));
@@ -307,7 +337,7 @@ void WorkflowsTest::pdf_output_in_a_folder_only_the_file_may_change_is_written_i
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
     QString errorClass;
     {
-        const WithoutPermissionOverride asFileOwner;
+        const testsupport::WithoutCapabilities asFileOwner{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
         errorClass = raised([&] { form_->SpeedButton11Click(); });
     }
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
