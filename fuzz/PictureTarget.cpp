@@ -35,9 +35,13 @@ Viewers& viewers() {
     static char* argv[] = {arg0, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    static Viewers shown;
-    return shown;
+    // Both live until the process ends and are never destroyed: a static
+    // QApplication would be torn down after Qt's own global state, and
+    // crash every exit.
+    static QApplication* application = new QApplication(argc, argv);
+    static Viewers* shown = new Viewers;
+    (void)application;
+    return *shown;
 }
 
 } // namespace

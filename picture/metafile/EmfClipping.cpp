@@ -20,21 +20,16 @@ void combine(Playback& p, const ClipArea& area, std::uint32_t mode) {
         return;
     if (mode == Or && !s.clip)
         return; // everything united with more is everything
+    if (mode == Copy) {
+        p.painter.chargeClip(area);
+        setClip(s, area);
+        return;
+    }
     const ClipArea current = s.clip ? *s.clip : ClipArea::everywhere();
-    p.spend(current.rectCount() + area.rectCount());
-    setClip(s, current.combined(area, ops[mode - And]));
-}
-
-// An upright rectangle in logical units, in device units: a region when the
-// mapping keeps it upright.
-ClipArea rectInDevice(const Playback& p, const QRectF& box) {
-    const QTransform t = p.toDevice();
-    if (t.m12() == 0 && t.m21() == 0)
-        return ClipArea(t.mapRect(box.normalized()));
-    QPainterPath path;
-    path.addPolygon(t.map(QPolygonF(box.normalized())));
-    path.closeSubpath();
-    return ClipArea(path);
+    p.spend(current.combineCost(area));
+    ClipArea combined = current.combined(area, ops[mode - And]);
+    p.painter.chargeClip(combined);
+    setClip(s, std::move(combined));
 }
 
 // RGNDATA of `size` bytes from `at`: a 32-byte header with the rectangle
@@ -103,10 +98,10 @@ void offsetClipRgn(Playback& p, const RecordReader& r) {
 
 void addClippingHandlers(HandlerTable& t) {
     t[IntersectClipRect] = [](Playback& p, const RecordReader& r) {
-        combine(p, rectInDevice(p, r.rect32(8)), And);
+        combine(p, ClipArea::mappedRect(r.rect32(8), p.toDevice()), And);
     };
     t[ExcludeClipRect] = [](Playback& p, const RecordReader& r) {
-        combine(p, rectInDevice(p, r.rect32(8)), Diff);
+        combine(p, ClipArea::mappedRect(r.rect32(8), p.toDevice()), Diff);
     };
     t[ExtSelectClipRgn] = extSelectClipRgn;
     t[OffsetClipRgn] = offsetClipRgn;

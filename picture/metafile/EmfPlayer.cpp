@@ -93,8 +93,7 @@ public:
     void playAll(MetafilePainter& painter) const {
         const RecordReader file(records());
         Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
-        playback.pixelsPerDevice = size().width() / header_.deviceFrame.width();
-        painter.setWorkArea(header_.deviceFrame);
+        painter.setWorkArea(header_.deviceFrame, size().width() / header_.deviceFrame.width());
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)
             plus.emplace(playback, header_.plusDpi, decodeRaster_);

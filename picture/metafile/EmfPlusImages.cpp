@@ -1,10 +1,14 @@
 // EMF+ images: bitmaps of raw pixels in the GDI+ pixel formats, and
 // compressed ones (PNG, JPEG, GIF, BMP) through the picture layer's decoders.
 // Formats are checked when the object is read, so a picture whose images
-// cannot be drawn fails on loading; decoding waits until it is painted.
+// cannot be drawn fails on loading; each is decoded once, when stored.
 #include "picture/metafile/EmfPlusRecords.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace picture::metafile::emfplus {
@@ -28,6 +32,9 @@ enum PixelFormat : std::uint32_t {
 // Bitmaps above this many pixels are refused: a few bytes of header could
 // otherwise ask for gigabytes.
 constexpr long long maxImagePixels = 1LL << 24;
+// Work units a decoded pixel costs: decoding it, and the memory it holds
+// while the picture plays.
+constexpr double pixelUnits = 1;
 
 QImage::Format qtFormat(std::uint32_t format) {
     switch (format) {
@@ -106,6 +113,22 @@ bool rasterSignature(const std::vector<std::byte>& bytes) {
     return starts("\x89PNG") || starts("\xFF\xD8\xFF") || starts("GIF8") || starts("BM");
 }
 
+// The pixels `image` decodes to, as its header says; none when its header
+// cannot be read without decoding it.
+std::optional<long long> pixelCount(const Image& image) {
+    if (image.kind == Image::Pixels)
+        return (long long)image.width * image.height;
+    const QByteArray bytes = QByteArray::fromRawData(
+        reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return (long long)size.width() * size.height();
+}
+
 } // namespace
 
 void checkImage(const Image& image) {
@@ -122,20 +145,50 @@ void checkImage(const Image& image) {
         failMetafile();
 }
 
-QImage decodeImage(const Image& image, metafile::RasterDecoder decodeRaster) {
-    if (image.kind == Image::Pixels)
-        return pixels(image);
-    try {
-        return decodeRaster(image.bytes);
-    } catch (const rtl::EInvalidGraphic&) {
-        return QImage(); // drawn as nothing, as a damaged bitmap in a record is
+void decodeImages(Playback& p, StoredObject& object) {
+    auto decode = [&p](const Image& image) {
+        auto decoded = [&] {
+            if (image.kind == Image::Pixels)
+                return pixels(image);
+            try {
+                return p.decodeRaster(image.bytes);
+            } catch (const rtl::EInvalidGraphic&) {
+                return QImage(); // drawn as nothing
+            }
+        };
+        // A dry run charges the size the header gives and decodes nothing,
+        // unless only decoding tells the size.
+        const std::optional<long long> stated = pixelCount(image);
+        QImage result = stated && p.painter.isDryRun() ? QImage() : decoded();
+        p.emf.spend(double(stated ? *stated : (long long)result.width() * result.height()) *
+                    pixelUnits);
+        if (result.isNull())
+            return result;
+        // Drawn in a format of the raster engine's own, so that no drawing
+        // converts the whole image again.
+        switch (result.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return result;
+        default:
+            return result.convertToFormat(result.hasAlphaChannel()
+                                              ? QImage::Format_ARGB32_Premultiplied
+                                              : QImage::Format_RGB32);
+        }
+    };
+    auto decodeBrush = [&](Brush& brush) {
+        if (brush.kind == Brush::Texture && brush.image)
+            brush.texture = decode(*brush.image);
+    };
+    if (Image* image = std::get_if<Image>(&object)) {
+        image->decoded = decode(*image);
+        image->bytes = {};
+    } else if (Brush* brush = std::get_if<Brush>(&object)) {
+        decodeBrush(*brush);
+    } else if (Pen* pen = std::get_if<Pen>(&object)) {
+        decodeBrush(pen->brush);
     }
-}
-
-Brush withTexture(const Playback& p, Brush brush) {
-    if (brush.kind == Brush::Texture && brush.image && !p.painter.isDryRun())
-        brush.texture = decodeImage(*brush.image, p.decodeRaster);
-    return brush;
 }
 
 } // namespace picture::metafile::emfplus

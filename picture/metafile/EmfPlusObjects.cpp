@@ -226,7 +226,8 @@ QPainterPath readPath(const RecordReader& r, std::size_t at, std::size_t* end) {
     return gdiPath(points, types);
 }
 
-std::optional<QPainterPath> regionNode(const RecordReader& r, std::size_t& at, int depth) {
+std::optional<QPainterPath> regionNode(const RecordReader& r, std::size_t& at, int depth,
+                                       metafile::Playback& work) {
     if (depth > maxRegionDepth)
         failMetafile();
     const std::uint32_t type = r.u32(at);
@@ -253,8 +254,10 @@ std::optional<QPainterPath> regionNode(const RecordReader& r, std::size_t& at, i
     case 3:
     case 4:
     case 5: {
-        const std::optional<QPainterPath> left = regionNode(r, at, depth + 1);
-        const std::optional<QPainterPath> right = regionNode(r, at, depth + 1);
+        const std::optional<QPainterPath> left = regionNode(r, at, depth + 1, work);
+        const std::optional<QPainterPath> right = regionNode(r, at, depth + 1, work);
+        if (left && right)
+            work.spend(ClipArea(*left).combineCost(ClipArea(*right)));
         return combineClip(left, right, type);
     }
     default:
@@ -344,7 +347,7 @@ QPolygonF readPoints(const RecordReader& r, std::size_t at, std::uint32_t count,
     return points;
 }
 
-StoredObject readObject(std::uint32_t type, const RecordReader& r) {
+StoredObject readObject(std::uint32_t type, const RecordReader& r, metafile::Playback& work) {
     switch (type) {
     case BrushObject:
         return readBrush(r, 0, nullptr);
@@ -354,7 +357,7 @@ StoredObject readObject(std::uint32_t type, const RecordReader& r) {
         return readPath(r, 0, nullptr);
     case RegionObject: {
         std::size_t at = 8;
-        return Region{regionNode(r, at, 0)};
+        return Region{regionNode(r, at, 0, work)};
     }
     case ImageObject:
         return readImage(r, 0);

@@ -19,9 +19,11 @@ void object(Playback& p, std::uint16_t flags, const RecordReader& data) {
     const std::optional<std::vector<std::byte>> bytes = p.assemble(id, flags & continuesFlag, data);
     if (!bytes)
         return;
-    StoredObject read = readObject(type, RecordReader(*bytes));
-    if (id < objectSlots)
-        p.state.objects[id] = std::move(read);
+    StoredObject read = readObject(type, RecordReader(*bytes), p.emf);
+    if (id >= objectSlots)
+        return;
+    decodeImages(p, read);
+    p.state.objects[id] = std::move(read);
 }
 
 const HandlerTable& handlers() {
@@ -106,6 +108,7 @@ void Player::comment(const RecordReader& record) {
         if (type < FirstType || type > LastType || !table[type - FirstType])
             failMetafile();
         table[type - FirstType](playback_, flags, body);
+        playback_.emf.spend(playback_.painter.takeWork());
         at += size;
     }
 }

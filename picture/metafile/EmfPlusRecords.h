@@ -137,16 +137,18 @@ void addShapeHandlers(HandlerTable& table);
 void addTextAndImageHandlers(HandlerTable& table);
 
 // Objects read from their bytes; each fails with the metafile error on
-// damage or a kind it does not know.
-StoredObject readObject(std::uint32_t type, const RecordReader& bytes);
+// damage or a kind it does not know. Combining the areas of a region
+// spends `work`'s budget first.
+StoredObject readObject(std::uint32_t type, const RecordReader& bytes, metafile::Playback& work);
 
 // Fails with the metafile error unless `image` is a kind and size that can
 // be drawn; checks only, decodes nothing.
 void checkImage(const Image& image);
-// The pixels of a checked image; null when its compressed bytes are damaged.
-QImage decodeImage(const Image& image, metafile::RasterDecoder decodeRaster);
-// `brush` with its texture decoded, unless the painter is a dry run.
-Brush withTexture(const Playback& p, Brush brush);
+// Decodes the images of an object about to be stored (an image, a texture
+// brush, a pen of one), in a dry run as in painting, and spends a unit of
+// the budget for each pixel decoded; a damaged compressed image decodes to
+// nothing and is drawn as nothing, as a damaged bitmap in a record is.
+void decodeImages(Playback& p, StoredObject& object);
 
 // Points and rectangles of drawing records from `at`: 16-bit integers when
 // `flags` has `compressed`, relative steps when it has `relative`, else

@@ -16,14 +16,11 @@ constexpr std::uint16_t winding = 0x2000;    // FillClosedCurve: the non-zero ru
 void stroke(Playback& p, std::uint32_t penId, const QPainterPath& path) {
     const Pen& pen = p.object<Pen>(penId);
     const double width = toWorld(pen.width, pen.unit, p.state.graphics, p.state.dpi);
-    // A stroke costs its length times its width, in pixels of the natural size.
-    const double pixels = scaleOf(p.toDevice()) * p.emf.pixelsPerDevice;
-    p.emf.spend(path.length() * pixels * std::max(1.0, width * pixels));
     p.painter.plusStroke(path, pen, width, p.target());
 }
 
 void fill(Playback& p, std::uint16_t flags, std::uint32_t brushValue, const QPainterPath& path) {
-    p.painter.plusFill(path, withTexture(p, p.brush(flags, brushValue)), p.target());
+    p.painter.plusFill(path, p.brush(flags, brushValue), p.target());
 }
 
 // `count` rectangles from `at`.

@@ -4,6 +4,8 @@
 // painter turns them into Qt's.
 #pragma once
 
+#include "picture/metafile/MetafileClip.h"
+
 #include <QColor>
 #include <QGradientStops>
 #include <QImage>
@@ -32,15 +34,16 @@ enum Unit : std::uint32_t {
     Millimeter = 6,
 };
 
-// Images are kept as their bytes and decoded when drawn, so a picture costs
-// its file's size until it is painted.
+// Images as read (their bytes, checked) and then decoded once, when the
+// object is stored, so drawing one many times decodes it once.
 struct Image {
     enum Kind { Pixels, Compressed };
     Kind kind = Pixels;
     std::int32_t width = 0, height = 0, stride = 0;
     std::uint32_t pixelFormat = 0;
     std::vector<QRgb> palette;
-    std::vector<std::byte> bytes; // the rows, or the compressed file
+    std::vector<std::byte> bytes; // the rows, or the compressed file; empty once decoded
+    QImage decoded;               // null when its compressed bytes are damaged
 };
 
 struct Brush {
@@ -53,8 +56,8 @@ struct Brush {
     std::int32_t wrap = 0;              // 0 tile, 1 flip x, 2 flip y, 3 flip both, 4 clamp
     QTransform transform;               // the brush's own, before the world transform
     QGradientStops stops;               // a linear gradient's colours along 0 .. 1
-    std::shared_ptr<const Image> image; // texture brushes, as stored
-    QImage texture;                     // and decoded, when painted
+    std::shared_ptr<const Image> image; // texture brushes, as read
+    QImage texture;                     // and decoded, when stored
 };
 
 struct Pen {
@@ -97,7 +100,7 @@ struct Graphics {
     Unit pageUnit = Display;
     double pageScale = 1;
     // The clipping area in device units; null when nothing is clipped.
-    std::shared_ptr<const QPainterPath> clip;
+    std::shared_ptr<const ClipArea> clip;
 };
 
 inline constexpr std::size_t objectSlots = 64;
@@ -115,7 +118,7 @@ struct State {
 // units (null: none).
 struct Target {
     QTransform toDevice;
-    std::shared_ptr<const QPainterPath> clip;
+    std::shared_ptr<const ClipArea> clip;
 };
 
 // A run of text: laid out in a rectangle by a format (DrawString), or one

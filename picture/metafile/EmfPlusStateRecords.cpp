@@ -33,15 +33,38 @@ void restore(Playback& p, std::uint32_t index) {
     saved.erase(std::prev(it.base()), saved.end());
 }
 
-// Combines the clip with `area` (world units now) by the mode in bits 8..11.
-void clip(Playback& p, std::uint16_t flags, const std::optional<QPainterPath>& area) {
-    std::optional<QPainterPath> device;
-    if (area)
-        device = p.toDevice().map(*area);
-    const auto& current = p.state.graphics.clip;
-    const std::optional<QPainterPath> now = combineClip(
-        current ? std::optional<QPainterPath>(*current) : std::nullopt, device, flags >> 8 & 0xF);
-    p.state.graphics.clip = now ? std::make_shared<const QPainterPath>(*now) : nullptr;
+// Combines the clip with `area` (device units; none is the infinite area)
+// by the mode in bits 8..11, charging the combination's work first.
+void clip(Playback& p, std::uint16_t flags, std::optional<ClipArea> area) {
+    enum Mode { Replace, Intersect, Union, Xor, Exclude, Complement };
+    std::shared_ptr<const ClipArea>& current = p.state.graphics.clip;
+    const std::uint32_t mode = flags >> 8 & 0xF;
+    auto set = [&](std::optional<ClipArea> now) {
+        if (now)
+            p.painter.chargeClip(*now);
+        current = now ? std::make_shared<const ClipArea>(std::move(*now)) : nullptr;
+    };
+    if (mode == Replace || mode > Complement)
+        return set(std::move(area));
+    if (mode == Intersect && (!current || !area))
+        return current ? void() : set(std::move(area));
+    if (mode == Union && (!current || !area))
+        return set(std::nullopt);
+    const ClipArea a = current ? *current : ClipArea::everywhere();
+    const ClipArea b = area ? *area : ClipArea::everywhere();
+    p.emf.spend(a.combineCost(b));
+    switch (mode) {
+    case Intersect:
+        return set(a.combined(b, ClipOp::And));
+    case Union:
+        return set(a.combined(b, ClipOp::Or));
+    case Xor:
+        return set(a.combined(b, ClipOp::Xor));
+    case Exclude:
+        return set(a.combined(b, ClipOp::Diff));
+    default:
+        return set(b.combined(a, ClipOp::Diff));
+    }
 }
 
 void noChange(Playback&, std::uint16_t, const RecordReader&) {}
@@ -96,16 +119,16 @@ void addStateHandlers(HandlerTable& t) {
     at(ResetClip) = [](Playback& p, std::uint16_t, const RecordReader&) {
         p.state.graphics.clip = nullptr;
     };
+    // Rectangles stay regions, as in EMF, so that many of them stay cheap.
     at(SetClipRect) = [](Playback& p, std::uint16_t f, const RecordReader& r) {
-        QPainterPath area;
-        area.addRect(readRect(r, 0, false));
-        clip(p, f, area);
+        clip(p, f, ClipArea::mappedRect(readRect(r, 0, false), p.toDevice()));
     };
     at(SetClipPath) = [](Playback& p, std::uint16_t f, const RecordReader&) {
-        clip(p, f, p.object<QPainterPath>(f & 0xFF));
+        clip(p, f, ClipArea(p.toDevice().map(p.object<QPainterPath>(f & 0xFF))));
     };
     at(SetClipRegion) = [](Playback& p, std::uint16_t f, const RecordReader&) {
-        clip(p, f, p.object<Region>(f & 0xFF).area);
+        const std::optional<QPainterPath>& area = p.object<Region>(f & 0xFF).area;
+        clip(p, f, area ? std::optional(ClipArea(p.toDevice().map(*area))) : std::nullopt);
     };
     at(OffsetClip) = [](Playback& p, std::uint16_t, const RecordReader& r) {
         auto& current = p.state.graphics.clip;
@@ -114,7 +137,7 @@ void addStateHandlers(HandlerTable& t) {
         const QTransform m = p.toDevice();
         const QPointF shift =
             m.map(QPointF(readFloat(r, 0), readFloat(r, 4))) - m.map(QPointF(0, 0));
-        current = std::make_shared<const QPainterPath>(current->translated(shift));
+        current = std::make_shared<const ClipArea>(current->translated(shift));
     };
 }
 

@@ -27,7 +27,7 @@ void drawString(Playback& p, std::uint16_t f, const RecordReader& r) {
     if (formatId < objectSlots)
         if (const auto* format = std::get_if<StringFormat>(&p.state.objects[formatId]))
             t.format = *format;
-    p.painter.plusText(t, withTexture(p, p.brush(f, r.u32(0))), p.target());
+    p.painter.plusText(t, p.brush(f, r.u32(0)), p.target());
 }
 
 void drawDriverString(Playback& p, std::uint16_t f, const RecordReader& r) {
@@ -42,13 +42,13 @@ void drawDriverString(Playback& p, std::uint16_t f, const RecordReader& r) {
     t.glyphIndices = !(options & cmapLookup);
     if (t.origins.empty())
         return;
-    p.painter.plusText(t, withTexture(p, p.brush(f, r.u32(0))), p.target());
+    p.painter.plusText(t, p.brush(f, r.u32(0)), p.target());
 }
 
 void drawImage(Playback& p, const Image& image, const QRectF& from, const QTransform& fromToWorld) {
-    if (p.painter.isDryRun() || !fromToWorld.isInvertible())
+    if (!fromToWorld.isInvertible())
         return;
-    p.painter.plusImage(decodeImage(image, p.decodeRaster), from, fromToWorld, p.target());
+    p.painter.plusImage(image.decoded, from, fromToWorld, p.target());
 }
 
 } // namespace

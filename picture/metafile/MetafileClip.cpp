@@ -2,6 +2,8 @@
 // region arithmetic, paths where the shapes are not upright.
 #include "picture/metafile/MetafileClip.h"
 
+#include "picture/metafile/MetafileRaster.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
@@ -33,6 +35,51 @@ QRect regionRect(const QRectF& device) {
 
 bool upright(const QTransform& t) {
     return t.m12() == 0 && t.m21() == 0 && t.type() <= QTransform::TxScale;
+}
+
+// Work units of the combinations of paths: a pair of edges tested, and a
+// crossing, which costs the path arithmetic a split of both and every
+// later operation on the result its extra edges.
+constexpr double pairUnits = 0.25, crossingUnits = 2000;
+// Past this many pairs, counting the crossings costs more than it saves:
+// every pair is charged as a crossing.
+constexpr double mostPairs = 1e7;
+
+// Whether `a` and `b` share a point, edges included (an edge's bounds may
+// have no width or height).
+bool overlap(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+
+struct Edge {
+    QPointF a, b;
+    QRectF bounds;
+};
+
+std::vector<Edge> edgesOf(const QPainterPath& path, const QRectF& near) {
+    std::vector<Edge> edges;
+    for (const QPolygonF& polygon : controlPolygons(path, QTransform())) {
+        QPointF previous = polygon.isEmpty() ? QPointF() : polygon.back();
+        for (const QPointF& p : polygon) {
+            const QRectF bounds = QRectF(previous, p).normalized();
+            if (overlap(bounds, near))
+                edges.push_back({previous, p, bounds});
+            previous = p;
+        }
+    }
+    return edges;
+}
+
+bool cross(const Edge& e, const Edge& f) {
+    if (!overlap(e.bounds, f.bounds))
+        return false;
+    auto side = [](QPointF o, QPointF a, QPointF b) {
+        const double c = (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+        return (c > 0) - (c < 0);
+    };
+    return side(e.a, e.b, f.a) * side(e.a, e.b, f.b) <= 0 &&
+           side(f.a, f.b, e.a) * side(f.a, f.b, e.b) <= 0;
 }
 
 } // namespace
@@ -91,6 +138,33 @@ ClipArea ClipArea::mapped(const QRegion& region, const QTransform& toDevice) {
         return area;
     }
     return ClipArea(toDevice.map(pathOf(region)));
+}
+
+ClipArea ClipArea::mappedRect(const QRectF& box, const QTransform& toDevice) {
+    if (toDevice.m12() == 0 && toDevice.m21() == 0)
+        return ClipArea(toDevice.mapRect(box.normalized()));
+    QPainterPath path;
+    path.addPolygon(toDevice.map(QPolygonF(box.normalized())));
+    path.closeSubpath();
+    return ClipArea(path);
+}
+
+double ClipArea::combineCost(const ClipArea& other) const {
+    if (region_ && other.region_)
+        return rectCount() + other.rectCount();
+    const QPainterPath a = toPath(), b = other.toPath();
+    // Only edges near the other area can cross it.
+    const std::vector<Edge> near = edgesOf(a, b.controlPointRect()),
+                            far = edgesOf(b, a.controlPointRect());
+    const double pairs = double(near.size()) * double(far.size());
+    double cost = a.elementCount() + b.elementCount();
+    if (pairs > mostPairs)
+        return cost + pairs * crossingUnits;
+    double crossings = 0;
+    for (const Edge& e : near)
+        for (const Edge& f : far)
+            crossings += cross(e, f);
+    return cost + pairs * pairUnits + crossings * crossingUnits;
 }
 
 ClipArea ClipArea::fromRegion(QRegion region) {

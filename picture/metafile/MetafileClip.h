@@ -37,6 +37,16 @@ public:
     // `rects` in logical units mapped by `toDevice`: a region when the map
     // keeps them upright, else a path.
     static ClipArea mapped(const QRegion& region, const QTransform& toDevice);
+    // The rectangle `box` in logical units mapped by `toDevice`: a region
+    // when the map keeps it upright, else a path.
+    static ClipArea mappedRect(const QRectF& box, const QTransform& toDevice);
+
+    // The work of combining this area with `other`, charged before it is
+    // done: rectangles for two regions, which Qt's banded arithmetic
+    // combines in linear time; for a path, its edges, the pairs of edges
+    // that may cross, and a large share for each pair that does, since
+    // each crossing splits both paths and the result grows by it.
+    double combineCost(const ClipArea& other) const;
 
     // This area combined with `other` by `op`; `this` is the current clip.
     ClipArea combined(const ClipArea& other, ClipOp op) const;

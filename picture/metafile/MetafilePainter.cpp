@@ -4,6 +4,10 @@
 // (which acts as the white page the operations were written for).
 #include "picture/metafile/MetafilePainter.h"
 
+#include "picture/metafile/MetafileRaster.h"
+#include "picture/metafile/MetafileReader.h"
+
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -70,15 +74,21 @@ MetafilePainter::MetafilePainter(QImage& image, const QTransform& deviceToImage)
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
+// The clip is set only when it changes: a region of many rectangles or a
+// path costs the painter work each time.
+void MetafilePainter::applyClip(const std::shared_ptr<const ClipArea>& clip) {
+    if (!clipStale_ && clip == appliedClip_)
+        return;
+    if (clip)
+        clip->applyTo(*painter_, deviceToImage_);
+    else
+        painter_->setClipping(false);
+    appliedClip_ = clip;
+    clipStale_ = false;
+}
+
 void MetafilePainter::prepare(const DcState& dc, const QTransform& toDevice) {
-    if (clipStale_ || dc.clip != appliedClip_) {
-        if (dc.clip)
-            dc.clip->applyTo(*painter_, deviceToImage_);
-        else
-            painter_->setClipping(false);
-        appliedClip_ = dc.clip;
-        clipStale_ = false;
-    }
+    applyClip(dc.clip);
     painter_->setTransform(toDevice * deviceToImage_);
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     hint(QPainter::Antialiasing, true);
@@ -185,12 +195,149 @@ void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevic
     work_ += covered.width() * covered.height() / whole * wholePictureUnits;
 }
 
+std::vector<QPolygonF> MetafilePainter::naturalPolygons(const QPainterPath& shape,
+                                                        const QTransform& toDevice) const {
+    const QTransform toNatural = toDevice *
+                                 QTransform::fromTranslate(-workArea_.left(), -workArea_.top()) *
+                                 QTransform::fromScale(pixelsPerDevice_, pixelsPerDevice_);
+    std::vector<QPolygonF> polygons = controlPolygons(shape, toNatural);
+    const QRectF reach = QRectF(QPointF(0, 0), workArea_.size() * pixelsPerDevice_)
+                             .adjusted(-rasterReach, -rasterReach, rasterReach, rasterReach);
+    if (!within(polygons, reach))
+        failMetafile();
+    return polygons;
+}
+
+void MetafilePainter::chargeFill(const QPainterPath& shape, const QTransform& toDevice) {
+    chargeArea(shape.boundingRect(), toDevice);
+    const double height = workArea_.height() * pixelsPerDevice_;
+    work_ += rasterWork(naturalPolygons(shape, toDevice), 0, height);
+}
+
+void MetafilePainter::chargeClip(const ClipArea& clip) {
+    if (clip.isRegion())
+        return;
+    const double height = workArea_.height() * pixelsPerDevice_;
+    work_ += rasterWork(naturalPolygons(clip.toPath(), QTransform()), 0, height);
+}
+
+void MetafilePainter::chargeStroke(const QPainterPath& shape, const QTransform& toDevice,
+                                   double width) {
+    const std::vector<QPolygonF> polygons = naturalPolygons(shape, toDevice);
+    const double pixels = std::max(1.0, width * pixelsPerDevice_);
+    const QSizeF natural = workArea_.size() * pixelsPerDevice_;
+    const double out = pixels / 2 + 1;
+    const QRectF near = QRectF(QPointF(0, 0), natural).adjusted(-out, -out, out, out);
+    double length = 0;
+    for (const QPolygonF& polygon : polygons)
+        for (const LinePiece& piece : clippedPolyline(polygon, near))
+            length += lengthOf({piece.points});
+    work_ += std::min(length * pixels, std::max(1.0, natural.width() * natural.height()));
+    // A pen wider than a pixel is drawn as the outline of the stroke, both
+    // sides of every edge.
+    if (pixels > 1)
+        work_ += 2 * rasterWork(polygons, 0, natural.height());
+}
+
+QPainterPath MetafilePainter::visibleFill(const QPainterPath& shape) const {
+    const QTransform toImage = painter_->transform();
+    const QRectF image(0, 0, painter_->device()->width(), painter_->device()->height());
+    const double slack = std::max(image.width(), image.height());
+    if (within(controlPolygons(shape, toImage), image.adjusted(-slack, -slack, slack, slack)))
+        return shape;
+    bool invertible = false;
+    const QTransform back = toImage.inverted(&invertible);
+    QPainterPath visible;
+    visible.setFillRule(shape.fillRule());
+    if (!invertible)
+        return visible;
+    const QRectF near = image.adjusted(-2, -2, 2, 2);
+    for (const QPolygonF& polygon : shape.toSubpathPolygons(toImage)) {
+        const QPolygonF part = clippedPolygon(polygon, near);
+        if (part.size() >= 3) {
+            visible.addPolygon(part);
+            visible.closeSubpath();
+        }
+    }
+    return back.map(visible);
+}
+
+void MetafilePainter::strokeVisible(const QPainterPath& shape, const QPen& pen) {
+    const QTransform toImage = painter_->transform();
+    const QRectF image(0, 0, painter_->device()->width(), painter_->device()->height());
+    const double width =
+        pen.isCosmetic() ? std::max(1.0, pen.widthF()) : pen.widthF() * scaleOf(toImage);
+    const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
+    // Past this distance nothing of the stroke shows: half the width times
+    // a mitre's reach, or a square cap's.
+    const double out = width / 2 * (mitred ? std::max(std::sqrt(2.0), pen.miterLimit()) : 1.5) + 2;
+    const double slack = std::max(image.width(), image.height()) + out;
+    if (within(controlPolygons(shape, toImage), image.adjusted(-slack, -slack, slack, slack))) {
+        painter_->strokePath(shape, pen);
+        return;
+    }
+    bool invertible = false;
+    const QTransform back = toImage.inverted(&invertible);
+    if (!invertible)
+        return;
+    const QRectF near = image.adjusted(-out, -out, out, out);
+    // The runs near the image, in image pixels, each with its dash offset:
+    // a dash pattern goes on where the run starts along the whole line.
+    const bool dashed = pen.style() != Qt::SolidLine;
+    const double dashUnit = pen.isCosmetic() ? std::max(1.0, pen.widthF()) : width;
+    std::vector<std::pair<QPainterPath, double>> runs;
+    for (const QPolygonF& polygon : shape.toSubpathPolygons(toImage)) {
+        QPainterPath run;
+        if (within({polygon}, near)) {
+            run.addPolygon(polygon);
+            if (polygon.size() > 2 && polygon.front() == polygon.back())
+                run.closeSubpath();
+            runs.emplace_back(run, 0.0);
+            continue;
+        }
+        for (const LinePiece& piece : clippedPolyline(polygon, near)) {
+            QPainterPath part;
+            part.addPolygon(piece.points);
+            runs.emplace_back(part, dashed ? piece.start / dashUnit : 0.0);
+        }
+    }
+    if (pen.isCosmetic()) {
+        for (const auto& [run, offset] : runs) {
+            QPen shifted = pen;
+            shifted.setDashOffset(pen.dashOffset() + offset);
+            painter_->strokePath(back.map(run), shifted);
+        }
+        return;
+    }
+    // A wide pen reaches far from its runs: its outline is cut to the
+    // image too, and filled.
+    QPainterPathStroker stroker(pen);
+    stroker.setWidth(width);
+    QPainterPath outline;
+    for (const auto& [run, offset] : runs) {
+        stroker.setDashOffset(pen.dashOffset() + offset);
+        outline.addPath(stroker.createStroke(run));
+    }
+    QPainterPath visible;
+    visible.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& polygon : outline.toSubpathPolygons()) {
+        const QPolygonF part = clippedPolygon(polygon, image.adjusted(-2, -2, 2, 2));
+        if (part.size() >= 3) {
+            visible.addPolygon(part);
+            visible.closeSubpath();
+        }
+    }
+    painter_->fillPath(back.map(visible), pen.brush());
+}
+
 void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
                                 const QTransform& toDevice, bool stroke, bool fill) {
     if (fill) {
         chargeColouring(dc.brush, dc);
-        chargeArea(shape.boundingRect(), toDevice);
+        chargeFill(shape, toDevice);
     }
+    if (stroke && (dc.pen.style & gdi::penStyleMask) != gdi::penNull)
+        chargeStroke(shape, toDevice, dc.pen.width * scaleOf(toDevice));
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return;
     prepare(dc, toDevice);
@@ -202,14 +349,14 @@ void MetafilePainter::drawShape(const QPainterPath& shape, const DcState& dc,
     if (stroke && pen.style() != Qt::NoPen) {
         // One-pixel lines stay crisp and full, as the format draws them.
         hint(QPainter::Antialiasing, !pen.isCosmetic());
-        painter_->strokePath(path, pen);
+        strokeVisible(path, pen);
     }
 }
 
 void MetafilePainter::fillShape(const QPainterPath& shape, const LogBrush& b, const DcState& dc,
                                 const QTransform& toDevice) {
     chargeColouring(b, dc);
-    chargeArea(shape.boundingRect(), toDevice);
+    chargeFill(shape, toDevice);
     fill(shape, b, dc, toDevice);
 }
 
@@ -218,15 +365,16 @@ void MetafilePainter::fill(const QPainterPath& shape, const LogBrush& b, const D
     if (!painter_ || b.style == LogBrush::Null)
         return;
     prepare(dc, toDevice);
+    const QPainterPath visible = visibleFill(shape);
     // An opaque background shows between the lines of a hatch.
     if (b.style == LogBrush::Hatched && dc.backgroundMode == gdi::opaque)
-        painter_->fillPath(shape, QColor::fromRgb(dc.backgroundColour));
-    painter_->fillPath(shape, brush(b, dc, toDevice * deviceToImage_));
+        painter_->fillPath(visible, QColor::fromRgb(dc.backgroundColour));
+    painter_->fillPath(visible, brush(b, dc, toDevice * deviceToImage_));
 }
 
 void MetafilePainter::invertShape(const QPainterPath& shape, const DcState& dc,
                                   const QTransform& toDevice) {
-    chargeArea(shape.boundingRect(), toDevice);
+    chargeFill(shape, toDevice);
     invert(shape, dc, toDevice);
 }
 
@@ -236,7 +384,7 @@ void MetafilePainter::invert(const QPainterPath& shape, const DcState& dc,
         return;
     prepare(dc, toDevice);
     painter_->setCompositionMode(QPainter::CompositionMode_Difference);
-    painter_->fillPath(shape, Qt::white);
+    painter_->fillPath(visibleFill(shape), Qt::white);
 }
 
 void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const QRectF& to,
@@ -289,11 +437,11 @@ void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from, cons
 
 void MetafilePainter::fillWith(const QPainterPath& shape, const QBrush& brush, const DcState& dc,
                                const QTransform& toDevice) {
-    chargeArea(shape.boundingRect(), toDevice);
+    chargeFill(shape, toDevice);
     if (!painter_)
         return;
     prepare(dc, toDevice);
-    painter_->fillPath(shape, brush);
+    painter_->fillPath(visibleFill(shape), brush);
 }
 
 // Each image pixel whose centre lies in the triangle takes its corners'
@@ -353,6 +501,7 @@ void MetafilePainter::fillByRop(const QRectF& to, std::uint32_t rop, const DcSta
     area.addRect(to.normalized());
     if (within)
         area = area.intersected(*within);
+    area = visibleFill(area);
     switch (rop) {
     case gdi::blackness:
         painter_->fillPath(area, Qt::black);

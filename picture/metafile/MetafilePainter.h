@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <array>
@@ -38,17 +39,32 @@ public:
     MetafilePainter& operator=(const MetafilePainter&) = delete;
 
     bool isDryRun() const noexcept { return !painter_; }
-    // Where the picture lies in device units, for measuring the work of
-    // areas; without it areas cost nothing.
-    void setWorkArea(const QRectF& deviceArea) { workArea_ = deviceArea.normalized(); }
+    // Where the picture lies in device units, and pixels of its natural
+    // size per device unit, for measuring the work of shapes; without it
+    // shapes cost nothing.
+    void setWorkArea(const QRectF& deviceArea, double pixelsPerDevice) {
+        workArea_ = deviceArea.normalized();
+        pixelsPerDevice_ = pixelsPerDevice;
+    }
     // The work done since the last call beyond what the records count, the
-    // same in a dry run as in painting and at any drawn size: a unit for
-    // each pixel of a monochrome pattern coloured, and `wholePictureUnits`
+    // same in a dry run as in painting. It follows what the raster engine
+    // pays, which is what is drawn, not what is recorded: pixels covered
+    // and edges crossing rows, counted only near the picture, since the
+    // painter hands Qt only the part of a shape that lies there. A unit
+    // for each pixel of a monochrome pattern coloured; `wholePictureUnits`
     // for a fill, bitmap or text run as large as the picture (its share of
     // that for a smaller one), since it paints that share of whatever size
-    // the picture is drawn at.
+    // the picture is drawn at; for the edges of a fill what rasterizing
+    // them over the rows of the natural size costs (rasterWork); a stroke
+    // its length near the picture times its width in natural pixels, at
+    // most the picture's pixels, and a wide one its outline's edges. A
+    // shape reaching past `rasterReach` fails the picture.
     double takeWork() noexcept { return std::exchange(work_, 0.0); }
     static constexpr double wholePictureUnits = 5e4;
+
+    // Counts setting `clip` (device units) on the painter, which rasterizes
+    // a path as it does a fill; regions cost what combining them counted.
+    void chargeClip(const ClipArea& clip);
 
     // Strokes `shape` with the state's pen and/or fills it with its brush.
     // `toDevice` maps `shape`'s logical units to device units.
@@ -108,10 +124,26 @@ public:
 private:
     // Counts the area `bounds` (logical units) covers within the picture.
     void chargeArea(const QRectF& bounds, const QTransform& toDevice);
+    // Counts filling `shape`: its area and its edges' rows.
+    void chargeFill(const QPainterPath& shape, const QTransform& toDevice);
+    // Counts stroking `shape` with a pen `width` device units wide.
+    void chargeStroke(const QPainterPath& shape, const QTransform& toDevice, double width);
+    // `shape`'s control polygons in natural pixels about the picture;
+    // fails the picture when they reach past rasterReach.
+    std::vector<QPolygonF> naturalPolygons(const QPainterPath& shape,
+                                           const QTransform& toDevice) const;
+    // What Qt is given to fill or stroke `shape` under the painter's
+    // transform: the shape itself when it lies near the image, else only
+    // its part there, so that the rasterizer never walks the rows of a
+    // shape reaching far past the picture.
+    QPainterPath visibleFill(const QPainterPath& shape) const;
+    void strokeVisible(const QPainterPath& shape, const QPen& pen);
     // fillShape and invertShape without counting their work.
     void fill(const QPainterPath& shape, const LogBrush& brush, const DcState& dc,
               const QTransform& toDevice);
     void invert(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
+    // Sets the painter's clip to `clip` (device units; null: none).
+    void applyClip(const std::shared_ptr<const ClipArea>& clip);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.
@@ -141,6 +173,7 @@ private:
     QImage monoPattern_;
     double work_ = 0;
     QRectF workArea_;
+    double pixelsPerDevice_ = 1;
 };
 
 } // namespace picture::metafile

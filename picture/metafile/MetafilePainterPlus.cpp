@@ -18,6 +18,9 @@ namespace {
 
 // Fonts are laid out at this size and scaled, so any size draws exactly.
 constexpr double layoutPixels = 64;
+// Ems below this many world units are not drawn, whatever the transform:
+// laying out at layoutPixels would divide by next to nothing.
+constexpr double leastEmWorld = 1e-6;
 
 // Share of an 8x8 cell each hatch style covers with its foreground, for the
 // styles drawn as an even spread: the percent styles (6 .. 17) by their
@@ -118,13 +121,7 @@ Qt::PenCapStyle cap(std::int32_t c) {
 } // namespace
 
 void MetafilePainter::preparePlus(const emfplus::Target& target) {
-    painter_->setTransform(deviceToImage_);
-    if (target.clip)
-        painter_->setClipPath(*target.clip);
-    else
-        painter_->setClipping(false);
-    // The state's clip comes back at the next drawing of an EMF record.
-    clipStale_ = true;
+    applyClip(target.clip);
     painter_->setTransform(target.toDevice * deviceToImage_);
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_->setRenderHint(QPainter::Antialiasing);
@@ -132,14 +129,16 @@ void MetafilePainter::preparePlus(const emfplus::Target& target) {
 
 void MetafilePainter::plusFill(const QPainterPath& shape, const emfplus::Brush& brush,
                                const emfplus::Target& target) {
+    chargeFill(shape, target.toDevice);
     if (!painter_)
         return;
     preparePlus(target);
-    painter_->fillPath(shape, toBrush(brush, target.toDevice * deviceToImage_));
+    painter_->fillPath(visibleFill(shape), toBrush(brush, target.toDevice * deviceToImage_));
 }
 
 void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& p, double width,
                                  const emfplus::Target& target) {
+    chargeStroke(shape, target.toDevice, width * scaleOf(target.toDevice));
     if (!painter_)
         return;
     preparePlus(target);
@@ -184,7 +183,7 @@ void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& 
     }
     if (p.dashStyle != 0)
         pen.setDashOffset(p.dashOffset);
-    painter_->strokePath(shape, pen);
+    strokeVisible(shape, pen);
 }
 
 void MetafilePainter::plusClear(QColor colour, const emfplus::Target& target) {
@@ -199,7 +198,12 @@ void MetafilePainter::plusClear(QColor colour, const emfplus::Target& target) {
 
 void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& brush,
                                const emfplus::Target& target) {
-    if (!painter_ || text.text.isEmpty() || !(text.emWorld > 0))
+    if (!painter_ || text.text.isEmpty())
+        return;
+    // Text smaller than a 64th of a pixel shows nothing, and the layout
+    // below divides by its size: it is not drawn.
+    const double emPixels = text.emWorld * scaleOf(target.toDevice * deviceToImage_);
+    if (!(text.emWorld >= leastEmWorld && emPixels >= 1 / layoutPixels))
         return;
     preparePlus(target);
     QFont font(text.font.family.isEmpty() ? QStringLiteral("Sans Serif") : text.font.family);
@@ -272,6 +276,7 @@ void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& 
 
 void MetafilePainter::plusImage(const QImage& image, const QRectF& from,
                                 const QTransform& fromToWorld, const emfplus::Target& target) {
+    chargeArea(from, fromToWorld * target.toDevice);
     if (!painter_ || image.isNull())
         return;
     preparePlus(target);

@@ -25,13 +25,7 @@ void Playback::shape(const QPainterPath& shape, bool stroke, bool fill) {
         path_.addPath(shape);
         return;
     }
-    const QTransform t = toDevice();
-    const LogPen& pen = dc.state.pen;
-    if (stroke && (pen.style & gdi::penStyleMask) != gdi::penNull) {
-        const double scale = scaleOf(t) * pixelsPerDevice;
-        spend(t.map(shape).length() * pixelsPerDevice * std::max(1.0, pen.width * scale));
-    }
-    painter.drawShape(shape, dc.state, t, stroke, fill);
+    painter.drawShape(shape, dc.state, toDevice(), stroke, fill);
 }
 
 void Playback::continueFigure() {

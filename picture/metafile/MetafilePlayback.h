@@ -30,15 +30,15 @@ public:
     MetafilePainter& painter;
     DeviceContext dc;
     const BitmapDecoder decodeBitmap;
-    // Natural-size pixels per device unit, for measuring work.
-    double pixelsPerDevice = 1;
 
     // Counts `units` of work; past the budget the picture fails as damaged.
     // Work is counted in the same units on every machine and at any drawn
-    // size: each record, region rectangle, path element and character is
-    // one, a stroke costs its length times its pen's width in pixels of
-    // the natural size, and the painter adds what areas and monochrome
-    // patterns cost (MetafilePainter::takeWork).
+    // size, and the charge follows the cost the raster engine pays (pixels
+    // and edges crossed), not what the file records: each record, region
+    // rectangle, path element and character is one, a clip combination
+    // costs what combining its shapes costs (ClipArea::combineCost), and
+    // the painter adds what fills, strokes, images and monochrome patterns
+    // cost on the picture (MetafilePainter::takeWork).
     void spend(double units) {
         work_ += units;
         if (!(work_ <= workBudget))

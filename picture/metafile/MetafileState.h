@@ -65,9 +65,16 @@ struct LogFont {
     QString face;
 };
 
-// A region in the whole units it was given in.
+// A region in the whole units it was given in, and the frames drawn of it
+// (FrameRegion), each worked out once, whatever the records repeat; copies
+// share them, as the region never changes.
 struct Region {
+    struct Frame {
+        int width = 0, height = 0;
+        QPainterPath area;
+    };
     QRegion rects;
+    std::shared_ptr<std::vector<Frame>> frames = std::make_shared<std::vector<Frame>>();
 };
 
 struct Palette {};

@@ -6,26 +6,21 @@ namespace picture::metafile::wmf {
 
 namespace {
 
-ClipArea deviceRect(const Playback& p, const QRectF& logical) {
-    const QTransform t = p.toDevice();
-    if (t.m12() == 0 && t.m21() == 0)
-        return ClipArea(t.mapRect(logical.normalized()));
-    QPainterPath path;
-    path.addPolygon(t.map(QPolygonF(logical.normalized())));
-    path.closeSubpath();
-    return ClipArea(path);
-}
-
 void intersectClipRect(Playback& p, const RecordReader& r) {
-    const ClipArea rect = deviceRect(p, boxBRTL(r, 0));
-    p.spend(p.dc.state.clip ? p.dc.state.clip->rectCount() : 0);
-    setClip(p.dc.state, p.dc.state.clip ? p.dc.state.clip->combined(rect, ClipOp::And) : rect);
+    const ClipArea rect = ClipArea::mappedRect(boxBRTL(r, 0), p.toDevice());
+    if (!p.dc.state.clip) {
+        setClip(p.dc.state, rect);
+        return;
+    }
+    p.spend(p.dc.state.clip->combineCost(rect));
+    setClip(p.dc.state, p.dc.state.clip->combined(rect, ClipOp::And));
 }
 
 void excludeClipRect(Playback& p, const RecordReader& r) {
     const ClipArea current = p.dc.state.clip ? *p.dc.state.clip : ClipArea::everywhere();
-    p.spend(current.rectCount());
-    setClip(p.dc.state, current.combined(deviceRect(p, boxBRTL(r, 0)), ClipOp::Diff));
+    const ClipArea rect = ClipArea::mappedRect(boxBRTL(r, 0), p.toDevice());
+    p.spend(current.combineCost(rect));
+    setClip(p.dc.state, current.combined(rect, ClipOp::Diff));
 }
 
 // Offsets are logical units, y then x.

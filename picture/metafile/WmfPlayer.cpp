@@ -69,11 +69,10 @@ public:
         const RecordReader file(records());
         const double perMm = header_.unitsPerInch / 25.4;
         Playback playback(painter, header_.handles, QSizeF(perMm, perMm), decodeBitmap_);
-        playback.pixelsPerDevice = 96 / header_.unitsPerInch;
         // As a program placing the picture sets up its device: the window
         // maps onto the box until the records say otherwise.
         const QRectF& box = header_.box;
-        painter.setWorkArea(box);
+        painter.setWorkArea(box, 96 / header_.unitsPerInch);
         playback.dc.state.mapping =
             Mapping{MapMode::Anisotropic, box.topLeft(), box.size(), box.topLeft(), box.size()};
         const wmf::HandlerTable& table = handlers();

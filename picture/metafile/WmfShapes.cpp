@@ -1,6 +1,8 @@
 // Placeable-metafile records that draw lines, shapes, arcs and regions.
 #include "picture/metafile/WmfRecords.h"
 
+#include <algorithm>
+
 namespace picture::metafile::wmf {
 
 namespace {
@@ -46,8 +48,19 @@ void frameRegion(Playback& p, const RecordReader& r) {
     const int h = std::abs(param(r, 2)), w = std::abs(param(r, 3));
     if (!region || !logBrush)
         return;
-    p.spend(5.0 * region->rects.rectCount());
-    p.painter.fillShape(pathOf(frameOf(region->rects, w, h)), *logBrush, p.dc.state, p.toDevice());
+    std::vector<Region::Frame>& frames = *region->frames;
+    auto frame = std::find_if(frames.begin(), frames.end(), [&](const Region::Frame& f) {
+        return f.width == w && f.height == h;
+    });
+    if (frame == frames.end()) {
+        p.spend(5.0 * region->rects.rectCount());
+        constexpr std::size_t kept = 4; // frames of other sizes are rare: a few are kept
+        if (frames.size() == kept)
+            frames.erase(frames.begin());
+        frames.push_back({w, h, pathOf(frameOf(region->rects, w, h))});
+        frame = std::prev(frames.end());
+    }
+    p.painter.fillShape(frame->area, *logBrush, p.dc.state, p.toDevice());
 }
 
 } // namespace

@@ -211,8 +211,8 @@ QByteArray emfXoringClipRegions(int count) {
     return b.bytes();
 }
 
-QByteArray wmfFramingRegion(int rects, int count) {
-    WmfBuilder b(QRect(0, 0, 1000, 500), 1000, 8);
+QByteArray wmfFramingRegion(int rects, int count, int unitsPerInch) {
+    WmfBuilder b(QRect(0, 0, 1000, 500), quint16(unitsPerInch), 8);
     b.record(meta::CreateBrushIndirect,
              WmfBuilder::words({0}) + WmfBuilder::dword(0xFF) + WmfBuilder::words({0}));
     std::vector<QRect> scattered;
@@ -270,9 +270,34 @@ std::vector<HostileFile> hostileFiles() {
         {"emf xoring 60 clip regions", emfXoringClipRegions(60), "xoring-60-clip-regions.emf"},
         {"wmf framing a 1000-rectangle region 100 times", wmfFramingRegion(1000, 100),
          "framing-region-100-times.wmf"},
+        {"the same at 96 units an inch", wmfFramingRegion(1000, 100, 96),
+         "framing-region-100-times-96.wmf"},
         {"wmf star of 200 points with a wide pen", wmfWideStar(200, 500), "wide-pen-star.wmf"},
         {"emf font escapement of the least integer", emfFontEscapementLeast(),
          "font-escapement-int-min.emf"},
+        {"emf bezier under a world scale of 1e20", emfBezierUnderHugeScale(),
+         "bezier-under-huge-scale.emf"},
+        {"emf+ beziers under a world scale of 1e20", emfPlusBeziersUnderHugeScale(),
+         "plus-beziers-under-huge-scale.emf"},
+        {"emf xoring two 200-point zigzag clip paths", emfXoringZigzagClipPaths(200),
+         "xoring-zigzag-clip-paths.emf"},
+        {"emf+ xoring 200-point zigzag clips", emfPlusXoringZigzagClips(200),
+         "plus-xoring-zigzag-clips.emf"},
+        {"emf+ region xoring 200-point zigzags", emfPlusXoringZigzagRegion(200),
+         "plus-xoring-zigzag-region.emf"},
+        {"emf+ excluding 800 clip rectangles", emfPlusExcludingClipRects(800),
+         "plus-excluding-800-clip-rects.emf"},
+        {"wmf 10 triangles reaching 8e6 px down", wmfFarTipPolygons(10), "far-tip-triangles.wmf"},
+        {"emf 10 triangles reaching 8e6 px down", emfFarTipPolygons(10, 0),
+         "far-tip-triangles.emf"},
+        {"emf 10 such triangles, 26000-px pen", emfFarTipPolygons(10, 26000),
+         "far-tip-triangles-wide-pen.emf"},
+        {"emf+ 10 fills of a 2000-point zigzag", emfPlusZigzagFills(2000, 10),
+         "plus-zigzag-fills.emf"},
+        {"emf+ 100 draws of one 2048x2048 png", emfPlusDrawingOneImage(2048, 100),
+         "plus-100-draws-of-one-image.emf"},
+        {"emf+ 20 draws of one 4096x4096 png", emfPlusDrawingOneImage(4096, 20)},
+        {"emf+ string of em size 1e-38", emfPlusStringOfTinyEm(), "plus-string-of-tiny-em.emf"},
     };
 }
 

@@ -41,8 +41,9 @@ QByteArray wmfExcludingClipRects(int count);
 // An enhanced metafile combining `count` regions of 50 rectangles into the
 // clip by exclusive or.
 QByteArray emfXoringClipRegions(int count);
-// A placeable metafile framing a region of `rects` rectangles `count` times.
-QByteArray wmfFramingRegion(int rects, int count);
+// A placeable metafile of 1000 x 500 units framing a region of `rects`
+// rectangles `count` times.
+QByteArray wmfFramingRegion(int rects, int count, int unitsPerInch = 1000);
 // A placeable metafile stroking a star polygon of `points` points that
 // crosses itself at every edge, with a pen `width` units wide under a window
 // that magnifies it.
@@ -50,6 +51,33 @@ QByteArray wmfWideStar(int points, int width);
 // An enhanced metafile writing text in a font whose escapement is the least
 // 32-bit integer.
 QByteArray emfFontEscapementLeast();
+
+// Strokes whose length a naive measure takes seconds to find: one Bézier
+// under a world scale of 10^20, in EMF and in EMF+.
+QByteArray emfBezierUnderHugeScale();
+QByteArray emfPlusBeziersUnderHugeScale();
+// Two zigzag paths of `points` points crossing each other everywhere,
+// combined into the clip by exclusive or: in EMF by SelectClipPath, in EMF+
+// by SetClipPath; and an EMF+ region object combining them so, filled.
+QByteArray emfXoringZigzagClipPaths(int points);
+QByteArray emfPlusXoringZigzagClips(int points);
+QByteArray emfPlusXoringZigzagRegion(int points);
+// An EMF+ picture excluding `count` small rectangles from the clip, with a
+// fill after every tenth.
+QByteArray emfPlusExcludingClipRects(int count);
+// `count` triangles whose tip lies 8 million pixels below a 400x300
+// picture, filled without an outline, or in EMF stroked with a pen
+// `penWidth` pixels wide.
+QByteArray wmfFarTipPolygons(int count);
+QByteArray emfFarTipPolygons(int count, int penWidth);
+// An EMF+ path of a `points`-point zigzag across the picture, filled
+// `count` times.
+QByteArray emfPlusZigzagFills(int points, int count);
+// An EMF+ picture drawing one PNG of side x side pixels (one colour, so a
+// few kilobytes) `count` times.
+QByteArray emfPlusDrawingOneImage(int side, int count);
+// An EMF+ DrawString in a font whose em size is 10^-38 world units.
+QByteArray emfPlusStringOfTinyEm();
 
 struct HostileFile {
     const char* name;

@@ -10,6 +10,7 @@
 #include "picture/LoadPicture.h"
 #include "picture/metafile/MetafileContext.h"
 #include "picture/metafile/MetafileMapping.h"
+#include "picture/metafile/MetafileRaster.h"
 #include "rtl/Exception.h"
 
 #include <QTest>
@@ -417,15 +418,24 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
     QTest::newRow("region past the record")
         << EmfBuilder().record(ExtSelectClipRgn, {48, 5, 32, 1, 0x40000000, 16}).bytes();
     {
-        // Strokes 20000 device units long and wide, ten times over: far more
-        // work than any real picture takes.
-        EmfBuilder b;
-        b.record(ExtCreatePen, {1, 0, 0, 0, 0, 0x10000, 20000, 0, 0, 0, 0})
+        // Strokes as wide as a picture of 1000 x 1000 pixels covering it,
+        // 100 times over: far more work than any real picture takes.
+        EmfBuilder b(QRect(0, 0, 26458, 26458));
+        b.record(ExtCreatePen, {1, 0, 0, 0, 0, 0x10000, 3000, 0, 0, 0, 0})
             .record(SelectObject, {1});
-        for (int i = 0; i < 10; ++i)
-            b.record(MoveToEx, {0, 50}).record(LineTo, {20000, 50});
+        for (int i = 0; i < 100; ++i)
+            b.record(MoveToEx, {0, 1300}).record(LineTo, {2646, 1300});
         QTest::newRow("strokes past the work budget") << b.bytes();
     }
+    // Work the raster engine would pay far past the budget, refused before
+    // it is done.
+    QTest::newRow("a Bézier under a world scale of 1e20") << emfBezierUnderHugeScale();
+    QTest::newRow("EMF+ Béziers under a world scale of 1e20") << emfPlusBeziersUnderHugeScale();
+    QTest::newRow("zigzag clip paths combined by exclusive or") << emfXoringZigzagClipPaths(200);
+    QTest::newRow("EMF+ zigzag clips combined by exclusive or") << emfPlusXoringZigzagClips(200);
+    QTest::newRow("EMF+ region of zigzags combined by exclusive or")
+        << emfPlusXoringZigzagRegion(200);
+    QTest::newRow("EMF+ fills of a dense zigzag") << emfPlusZigzagFills(2000, 10);
     {
         // A monochrome brush of 4096 x 4096 pixels filling in a new text
         // colour each time: each fill colours 16 million pixels anew.
@@ -488,6 +498,11 @@ void MetafileTest::hostile_emf_loads_and_draws_data() {
     QTest::newRow("800 clip rectangles excluded") << emfExcludingClipRects(800);
     QTest::newRow("60 clip regions combined by exclusive or") << emfXoringClipRegions(60);
     QTest::newRow("font escapement of the least integer") << emfFontEscapementLeast();
+    QTest::newRow("EMF+ string of an em of 1e-38 world units") << emfPlusStringOfTinyEm();
+    QTest::newRow("EMF+ excluding 800 clip rectangles") << emfPlusExcludingClipRects(800);
+    QTest::newRow("triangles reaching 8e6 pixels down") << emfFarTipPolygons(10, 0);
+    QTest::newRow("the same stroked with a 26000-pixel pen") << emfFarTipPolygons(10, 26000);
+    QTest::newRow("EMF+ image drawn 100 times") << emfPlusDrawingOneImage(256, 100);
 }
 
 void MetafileTest::hostile_emf_loads_and_draws() {
@@ -495,4 +510,49 @@ void MetafileTest::hostile_emf_loads_and_draws() {
     const picture::TPicture picture = load(bytes);
     const QImage part = picture.renderPart(picture.size(), QRect(0, 0, 105, 105));
     QVERIFY(!part.isNull());
+}
+
+// Runs of a polyline within (0, 0) .. (100, 100), with where each starts
+// along the whole line.
+void MetafileTest::polyline_keeps_its_runs_within_a_rectangle_data() {
+    QTest::addColumn<QPolygonF>("line");
+    QTest::addColumn<QList<double>>("starts");
+    QTest::addColumn<QList<int>>("points");
+    QTest::newRow("inside") << QPolygonF{{10, 10}, {20, 10}, {20, 30}} << QList<double>{0}
+                            << QList<int>{3};
+    QTest::newRow("across") << QPolygonF{{-50, 50}, {150, 50}} << QList<double>{50}
+                            << QList<int>{2};
+    QTest::newRow("out and back in")
+        << QPolygonF{{-10, 50}, {50, 50}, {50, -50}, {60, -50}, {60, 50}} << QList<double>{10, 220}
+        << QList<int>{3, 2};
+    QTest::newRow("outside") << QPolygonF{{200, 200}, {300, 300}} << QList<double>{}
+                             << QList<int>{};
+}
+
+void MetafileTest::polyline_keeps_its_runs_within_a_rectangle() {
+    QFETCH(QPolygonF, line);
+    QFETCH(QList<double>, starts);
+    QFETCH(QList<int>, points);
+    const auto pieces = picture::metafile::clippedPolyline(line, QRectF(0, 0, 100, 100));
+    QCOMPARE(qsizetype(pieces.size()), starts.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        QCOMPARE(pieces[i].start, starts[qsizetype(i)]);
+        QCOMPARE(pieces[i].points.size(), points[qsizetype(i)]);
+        for (const QPointF& p : pieces[i].points)
+            QVERIFY(QRectF(0, 0, 100, 100).adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(p));
+    }
+}
+
+// A triangle whose tip lies far below the rectangle keeps its part inside,
+// with the same edges there.
+void MetafileTest::polygon_clipped_to_a_rectangle_keeps_what_lies_inside() {
+    const QPolygonF tall{{0, 0}, {400, 0}, {200, 8e6}};
+    const QRectF box(0, 0, 400, 300);
+    const QPolygonF part = picture::metafile::clippedPolygon(tall, box);
+    QVERIFY(part.size() >= 4);
+    for (const QPointF& p : part)
+        QVERIFY(box.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(p));
+    for (const QPointF inside : {QPointF(200, 150), QPointF(1, 10), QPointF(399, 10)})
+        QCOMPARE(part.containsPoint(inside, Qt::OddEvenFill),
+                 tall.containsPoint(inside, Qt::OddEvenFill));
 }

@@ -21,4 +21,7 @@ private slots:
     void damaged_emf_fails_with_the_metafile_message();
     void hostile_emf_loads_and_draws_data();
     void hostile_emf_loads_and_draws();
+    void polyline_keeps_its_runs_within_a_rectangle_data();
+    void polyline_keeps_its_runs_within_a_rectangle();
+    void polygon_clipped_to_a_rectangle_keeps_what_lies_inside();
 };

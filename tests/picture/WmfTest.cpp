@@ -503,6 +503,7 @@ void WmfTest::hostile_wmf_loads_and_draws_data() {
     QTest::newRow("a 1000-rectangle region framed 100 times")
         << wmfFramingRegion(1000, 100) << QSize(96, 48);
     QTest::newRow("a star of 200 points with a wide pen") << wmfWideStar(200, 500) << QSize(96, 48);
+    QTest::newRow("triangles reaching 8e6 pixels down") << wmfFarTipPolygons(10) << QSize(400, 300);
     QTest::newRow("box of 32767 units at 96 per inch")
         << WmfBuilder(QRect(0, 0, 32767, 32767), 96)
                .record(Rectangle, box(0, 0, 32767, 32767))
