@@ -129,22 +129,17 @@ int deliverPieces(storage::Session& session, sqlite3_stmt* s, int i, const Colum
     if (!d.pieces)
         throw common::OraError(common::errc::DefineNotDone);
     const bool null = sqlite3_column_type(s, i) == SQLITE_NULL;
-    std::shared_ptr<const storage::LobFile> file;
-    std::string bytes;
-    std::uint64_t length = 0;
     storage::LobStore lobs(session.db(), session.link());
-    if (null) {
-    } else if (c.lob()) {
+    std::shared_ptr<const storage::LobFile> file; // a LOB column's value, read as it goes out
+    std::string bytes;                            // any other value, whole
+    if (!null && c.lob())
         file = lobs.open(sqlite3_column_int64(s, i));
-        length = file->length();
-    } else if (sqlite3_column_type(s, i) == SQLITE_BLOB && binary(d.type)) {
+    else if (!null && sqlite3_column_type(s, i) == SQLITE_BLOB && binary(d.type))
         bytes.assign(static_cast<const char*>(sqlite3_column_blob(s, i)),
                      static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-        length = bytes.size();
-    } else {
+    else if (!null)
         bytes = binary(d.type) ? textOf(s, i, c) : encodeClient(d.charset, textOf(s, i, c));
-        length = bytes.size();
-    }
+    const std::uint64_t length = file ? file->length() : bytes.size();
     std::uint64_t offset = 0;
     ub1 piece = OCI_FIRST_PIECE;
     do {
@@ -158,9 +153,10 @@ int deliverPieces(storage::Session& session, sqlite3_stmt* s, int i, const Colum
         if (!capacity || (*capacity > 0 && !buffer))
             throw common::OraError(common::errc::InvalidLobAmount);
         const std::uint64_t n = std::min<std::uint64_t>(*capacity, length - offset);
-        if (n > 0 && file)
-            lobs.read(*file, offset, buffer, n);
-        else if (n > 0)
+        // A value file shorter than its length is a fault, never a short value.
+        if (n > 0 && file && lobs.read(*file, offset, buffer, n) != n)
+            throw common::OraError(common::errc::ReadError);
+        if (n > 0 && !file)
             std::memcpy(buffer, bytes.data() + offset, n);
         *capacity = static_cast<ub4>(n);
         offset += n;

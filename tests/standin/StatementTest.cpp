@@ -78,6 +78,7 @@ void StandinTest::describe_reports_oracle_types() {
     const sb2 precisions[] = {38, 0, 14, 0};
     const sb1 scales[] = {0, 0, 2, 0};
     const ub1 nullable[] = {0, 1, 1, 1};
+    const ub2 charSizes[] = {0, 60, 0, 0}; // characters, for character columns only
     for (ub4 i = 0; i < count; ++i) {
         void* p = nullptr;
         QCOMPARE(oci_.OCIParamGet(stmt, OCI_HTYPE_STMT, c.err, &p, i + 1), OCI_SUCCESS);
@@ -87,18 +88,21 @@ void StandinTest::describe_reports_oracle_types() {
         sb2 precision = 0;
         sb1 scale = 0;
         ub1 isNull = 9;
+        ub2 charSize = 9;
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &name, &length, OCI_ATTR_NAME, c.err);
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, c.err);
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &size, nullptr, OCI_ATTR_DATA_SIZE, c.err);
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, c.err);
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, c.err);
         oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &isNull, nullptr, OCI_ATTR_IS_NULL, c.err);
+        oci_.OCIAttrGet(p, OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, c.err);
         QCOMPARE(std::string(reinterpret_cast<char*>(name), length), std::string(names[i]));
         QCOMPARE(type, types[i]);
         QCOMPARE(size, sizes[i]);
         QCOMPARE(precision, precisions[i]);
         QCOMPARE(scale, scales[i]);
         QCOMPARE(isNull, nullable[i]);
+        QCOMPARE(charSize, charSizes[i]);
         oci_.OCIDescriptorFree(p, OCI_DTYPE_PARAM);
     }
     void* past = nullptr;
