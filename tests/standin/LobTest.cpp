@@ -547,3 +547,64 @@ void StandinTest::temporary_lobs_store_empty_and_refuse_what_is_not_offered() {
     QCOMPARE(c.readAndRelease(held, out), OCI_SUCCESS);
     QCOMPARE(c.fetch(2).found, false);
 }
+
+// The way ODPI-C stores a Buffer (a temporary LOB written, bound by locator, committed
+// by call), with the session lost at each client call in turn: the row is there, whole,
+// exactly when every call succeeded.
+void StandinTest::session_lost_at_each_call_of_a_temporary_lob_store_leaves_all_or_nothing() {
+    const std::vector<unsigned char> bytes = pattern(3 << 20);
+    unsigned long n = 1;
+    for (;; ++n) {
+        const int key = int(100 + n);
+        bool stored = true;
+        {
+            Connection c(oci_);
+            QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+            OCILobLocator* lob = nullptr;
+            oci_.OCIDescriptorAlloc(c.env, reinterpret_cast<void**>(&lob), OCI_DTYPE_LOB, 0,
+                                    nullptr);
+            oci_.faultAt(int(standin::hooks::Fault::LostSession), n);
+            auto ok = [&](sword rc) { return stored = stored && rc == OCI_SUCCESS; };
+            ok(oci_.OCILobCreateTemporary(c.svc, c.err, lob, 0, SQLCS_IMPLICIT, OCI_TEMP_BLOB, 1,
+                                          OCI_DURATION_SESSION));
+            const oraub8 half = bytes.size() / 2;
+            for (oraub8 offset : {oraub8(0), half}) {
+                oraub8 amount = offset == 0 ? half : bytes.size() - half, chars = 0;
+                if (stored)
+                    ok(oci_.OCILobWrite2(c.svc, c.err, lob, &amount, &chars, offset + 1,
+                                         const_cast<unsigned char*>(bytes.data() + offset), amount,
+                                         OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT));
+            }
+            OCIStmt* stmt = c.prepare(insertSql);
+            OCIBind* b1 = nullptr;
+            OCIBind* b2 = nullptr;
+            int k = key;
+            if (stored)
+                ok(oci_.OCIBindByName2(stmt, &b1, c.err, reinterpret_cast<const OraText*>(":ts_no"),
+                                       6, &k, sizeof k, SQLT_INT, nullptr, nullptr, nullptr, 0,
+                                       nullptr, OCI_DEFAULT));
+            if (stored)
+                ok(oci_.OCIBindByName2(
+                    stmt, &b2, c.err, reinterpret_cast<const OraText*>(":tsblob"), 7, &lob,
+                    sizeof lob, SQLT_BLOB, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT));
+            if (stored)
+                ok(c.execute(stmt, 1));
+            if (stored)
+                ok(oci_.OCITransCommit(c.svc, c.err, OCI_DEFAULT));
+            c.release(stmt);
+            oci_.OCIDescriptorFree(lob, OCI_DTYPE_LOB);
+        }
+        const bool struck = oci_.faultStruck() != 0;
+        oci_.faultAt(0, 0);
+        Connection c(oci_);
+        QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
+        const Connection::Row row = c.fetch(key);
+        QCOMPARE(row.found, stored);
+        if (row.found)
+            QVERIFY(row.blob == bytes);
+        if (!struck)
+            break;
+        QVERIFY(!stored);
+    }
+    qInfo("temporary LOB store: %lu fault points", n - 1);
+}

@@ -65,6 +65,7 @@ private slots:
     void session_lost_during_a_store_leaves_all_or_nothing();
     void session_end_commits_open_work();
     void temporary_lobs_store_empty_and_refuse_what_is_not_offered();
+    void session_lost_at_each_call_of_a_temporary_lob_store_leaves_all_or_nothing();
     void error_records_truncate_and_end();
     void invalid_handles_are_refused();
     void admin_command_reads_the_password_from_stdin_only();
