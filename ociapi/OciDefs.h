@@ -106,7 +106,8 @@ typedef struct OCINumber {
 #define OCI_ATTR_ENV_NCHARSET_ID 262
 #define OCI_ATTR_CHAR_SIZE 286
 #define OCI_ATTR_DRIVER_NAME 424
-#define OCI_ATTR_LOBPREFETCH_LENGTH 440
+#define OCI_ATTR_LOBPREFETCH_SIZE 439   /* define: LOB bytes prefetched with the row, ub4 */
+#define OCI_ATTR_LOBPREFETCH_LENGTH 440 /* define: LOB length prefetched with the row, boolean */
 #define OCI_ATTR_UB8_ROW_COUNT 457
 #define OCI_ATTR_ERROR_IS_RECOVERABLE 472
 #define OCI_ATTR_TRANSACTION_IN_PROGRESS 484

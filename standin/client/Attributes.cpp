@@ -3,6 +3,7 @@
 // attribute's type, never more.
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
+#include "standin/client/RoundTrips.h"
 #include "standin/client/Statement.h"
 #include "standin/storage/Session.h"
 
@@ -185,6 +186,10 @@ sword get(Handle* h, void* out, ub4* sizep, ub4 attr) {
                                     code == common::errc::NotConnected);
         }
         break;
+    case Kind::Define:
+        if (getLobPrefetch(*static_cast<DefineHandle*>(h), attr, out, sizep))
+            return OCI_SUCCESS;
+        break;
     case Kind::Env:
         if (attr == OCI_ATTR_ENV_CHARSET_ID)
             return put<ub2>(out, sizep, static_cast<EnvHandle*>(h)->charset);
@@ -244,12 +249,8 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
         }
         break;
     case Kind::Define:
-        // Locators always know their length here, so asking for it to come with the row
-        // changes nothing.
-        if (attr == OCI_ATTR_LOBPREFETCH_LENGTH) {
-            taken<boolean>(value);
+        if (setLobPrefetch(*static_cast<DefineHandle*>(h), attr, value))
             return OCI_SUCCESS;
-        }
         [[fallthrough]];
     case Kind::Bind:
         // Every bind and define works in the environment's set: a set or form that names

@@ -4,6 +4,7 @@
 
 #include "ociapi/OciNumber.h"
 #include "standin/client/ClientCharset.h"
+#include "standin/client/RoundTrips.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
 
@@ -350,6 +351,8 @@ int deliver(storage::Session& session, sqlite3_stmt* s, int i, const Column& c, 
         // Opened now, the locator keeps reading this row's bytes whatever happens to the row.
         locator->file = storage::LobFile::open(
             storage::LobStore(session.db(), session.link()).folder(), locator->id);
+        locator->prefetched = prefetchWithRow(
+            d.lobPrefetch, locator->file ? locator->file->length() : 0, session.link().wire());
         return 0;
     }
     if (c.lob()) { // a LOB column read into a plain buffer: its bytes, cut to the buffer

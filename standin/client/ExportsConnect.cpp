@@ -191,6 +191,7 @@ STANDIN_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const Or
                 : std::string_view());
         server->service = common::resolveService(common::defaultHome(), identifier);
         server->link = std::make_shared<storage::Link>();
+        server->link->wire().roundTrip();
         return OCI_SUCCESS;
     });
 }
@@ -204,6 +205,7 @@ STANDIN_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4 mode
         checkMode(mode, OCI_DEFAULT);
         if (!server->service)
             throw common::OraError(common::errc::NotConnected);
+        server->link->wire().roundTrip();
         server->link->markClosed(); // sessions still open on it are gone, their work rolled back
         server->service.reset();
         server->link.reset();
@@ -227,6 +229,7 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessi
         server->link->check();
         if (ses->session)
             throw common::OraError(common::errc::AlreadyAuthenticated);
+        server->link->wire().roundTrip(); // answered by the server, a refusal included
         accounts::Accounts accounts(*server->service);
         accounts::Accounts::Login login;
         if (credt == OCI_CRED_EXT) {
@@ -272,6 +275,7 @@ STANDIN_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession
         if (!ses->session)
             throw common::OraError(common::errc::NotLoggedOn);
         const std::shared_ptr<storage::Session> session = std::move(ses->session);
+        session->link().wire().roundTrip();
         session->end();
         return OCI_SUCCESS;
     });
@@ -314,7 +318,7 @@ STANDIN_EXPORT sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4 mode) {
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         checkMode(mode, OCI_DEFAULT);
-        sessionOf(svc);
+        sessionOf(svc)->link().wire().roundTrip();
         return OCI_SUCCESS;
     });
 }

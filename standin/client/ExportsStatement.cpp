@@ -2,6 +2,7 @@
 #include "standin/client/BindDefine.h"
 #include "standin/client/ClientCharset.h"
 #include "standin/client/ExportGuard.h"
+#include "standin/client/RoundTrips.h"
 #include "standin/client/Statement.h"
 #include "standin/hooks/Counters.h"
 #include "standin/storage/LobStore.h"
@@ -209,7 +210,7 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* 
     return guarded(err, [&] {
         checkMode(mode, OCI_COMMIT_ON_SUCCESS | OCI_DESCRIBE_ONLY);
         Statement& statement = prepared(stmt);
-        return reported(*err, statement.execute(sessionOf(svc), iters, mode));
+        return reported(*err, executeCounted(*stmt, sessionOf(svc), iters, mode));
     });
 }
 
@@ -221,7 +222,7 @@ STANDIN_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, u
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         checkMode(mode, OCI_DEFAULT);
-        return reported(*err, prepared(stmt).fetch(nrows, orientation));
+        return reported(*err, fetchCounted(*stmt, nrows, orientation));
     });
 }
 
@@ -258,6 +259,7 @@ STANDIN_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobL
         if (lob->id == 0 || !lenp)
             throw common::OraError(common::errc::InvalidLocator);
         return onSession(*session, [&] {
+            lobLengthTrip(*lob, *session);
             storage::LobStore lobs(session->db(), session->link());
             *lenp = lob->file ? lob->file->length() : lobs.length(lob->id);
             return OCI_SUCCESS;
@@ -287,6 +289,7 @@ STANDIN_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocato
                 hooks::planLobRead(lob, piece, offset - 1, *byte_amtp, bufl, file->length());
             // An offset past the end reads no bytes and succeeds, as the real client answers.
             *byte_amtp = lobs.read(*file, read.offset, bufp, read.amount);
+            lobReadTrip(*lob, *session, read.offset, *byte_amtp);
             return read.moreToCome ? OCI_NEED_DATA : OCI_SUCCESS;
         });
     });

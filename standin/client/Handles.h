@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ociapi/OciDefs.h"
+#include "standin/client/PrefetchState.h"
 #include "standin/common/Errors.h"
 #include "standin/common/Service.h"
 #include "standin/storage/Link.h"
@@ -104,6 +105,7 @@ struct StmtHandle : Handle {
     ~StmtHandle() override;
     std::unique_ptr<Statement> statement;
     ub4 prefetchRows = 1; // as set; rows come straight from the schema file either way
+    RowWindow rows;       // what the client holds of the executed query (RoundTrips.h)
 
     // `name` kept for as long as the statement lives: a column name handed out through a
     // parameter descriptor stays readable after the descriptor is freed, as with the real
@@ -157,6 +159,7 @@ struct LobHandle : Handle {
     // A temporary LOB's bytes (OCILobCreateTemporary until OCILobFreeTemporary), held by
     // the client; none for a fetched locator.
     std::optional<std::string> temporary;
+    LobPrefetched prefetched; // what came with the row (RoundTrips.h)
 };
 
 // A ROWID descriptor. The stand-in's rows have no ROWID to put in it (see

@@ -102,6 +102,11 @@ void Statement::defineDynamic(ub4 position, OCIDefine* handle, OCICallbackDefine
     d->second.handle = handle;
 }
 
+Definition* Statement::definitionAt(ub4 position) noexcept {
+    const auto d = defines_.find(position);
+    return d == defines_.end() ? nullptr : &d->second;
+}
+
 sql::Translation Statement::translate(storage::Session& session) {
     try {
         return sql::translate(text_, storage::SessionSchema(session));

@@ -69,6 +69,7 @@ struct Definition {
     OCICallbackDefine pieces = nullptr;
     void* piecesContext = nullptr;
     OCIDefine* handle = nullptr; // passed back to `pieces`
+    LobPrefetch lobPrefetch{};   // set on the define handle after the define
 };
 
 // What an execution or fetch ended with; warnings go with SuccessWithInfo.
@@ -97,6 +98,8 @@ public:
     // Gives the OCI_DYNAMIC_FETCH define at `position` its callback; ORA-24300 for a
     // define made without that mode.
     void defineDynamic(ub4 position, OCIDefine* handle, OCICallbackDefine pieces, void* context);
+    // The define at `position`, null when there is none.
+    Definition* definitionAt(ub4 position) noexcept;
 
     // Runs the statement on `session` (iters: 0 for a query, else the row count).
     Outcome execute(const std::shared_ptr<storage::Session>& session, ub4 iters, ub4 mode);

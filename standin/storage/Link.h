@@ -2,6 +2,8 @@
 // server handle and the sessions begun through it.
 #pragma once
 
+#include "standin/storage/Wire.h"
+
 #include <atomic>
 
 namespace standin::storage {
@@ -16,10 +18,13 @@ public:
     void markClosed() noexcept { state_.store(Reported); }
     // Throws ORA-03113 or ORA-03114 when lost; no effect otherwise.
     void check();
+    // Its round trips and speed (Wire.h).
+    Wire& wire() noexcept { return wire_; }
 
 private:
     enum { Up, Lost, Reported };
     std::atomic<int> state_{Up};
+    Wire wire_;
 };
 
 } // namespace standin::storage

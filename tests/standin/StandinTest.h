@@ -99,6 +99,11 @@ private slots:
     void tables_named_like_own_ones_are_the_clients();
     void alike_table_and_column_names_keep_their_own_lob_triggers();
     void schema_file_with_former_own_names_opens_with_its_values();
+    void round_trips_follow_oracles_table_data();
+    void round_trips_follow_oracles_table();
+    void round_trips_are_counted_per_attachment();
+    void link_speed_reads_the_environment_and_times_a_round_trip_data();
+    void link_speed_reads_the_environment_and_times_a_round_trip();
 
 private:
     // A session of scott kept across cases, since each login hashes the password;

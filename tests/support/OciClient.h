@@ -28,6 +28,7 @@ struct OciLibrary {
     unsigned long (*sessionsOpen)() = nullptr;
     void (*faultAt)(int, unsigned long) = nullptr;
     int (*faultStruck)() = nullptr;
+    unsigned long (*roundTrips)(const void* svc) = nullptr; // NULL: every session's
 
     // Loads $SELVANE_STANDIN_LIB with its test hooks; returns an error text, empty on success.
     std::string load() {
@@ -59,6 +60,7 @@ struct OciLibrary {
         resolve(sessionsOpen, "SelvaneStandin_SessionsOpen", withHooks);
         resolve(faultAt, "SelvaneStandin_FaultAt", withHooks);
         resolve(faultStruck, "SelvaneStandin_FaultStruck", withHooks);
+        resolve(roundTrips, "SelvaneStandin_RoundTrips", withHooks);
         return missing.empty() ? std::string() : "missing:" + missing;
     }
 };
