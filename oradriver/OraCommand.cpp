@@ -1,6 +1,8 @@
-// Statements through the client library. A BLOB parameter is bound as LONG
-// RAW, in one piece straight from the caller's buffer, or from a file in
-// pieces; a fetched BLOB is read into a buffer allocated once at its length,
+// Statements through the client library, each action in the fewest round
+// trips (docs/oracle-client.md §19). A BLOB parameter is bound as LONG RAW: up
+// to maxWholeBind bytes in one piece straight from the caller's buffer, more in
+// pieces; a query's rows come with its execute, each BLOB with its length and
+// first bytes, and a BLOB is read into a buffer allocated once at its length,
 // or left to be read on demand while its row is current. Text crosses in the
 // connection's character set.
 #include "oradriver/OraCommand.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr sb4 numberTextSize = 64;
 // Text of dates and other values the client converts by its NLS settings.
 constexpr sb4 otherTextSize = 256;
+// One row is all a key lookup finds; the second tells the client the end came too.
+constexpr ub4 prefetchRows = 2;
 } // namespace
 
 OraCommand::OraCommand(OraConnection& connection) : connection_(connection) {}
@@ -71,9 +75,12 @@ void OraCommand::bind(const fd::PhysBind& value, BindSlot& slot) {
         }
         if (value.isNull || !bytes || bytes->empty()) {
             slot.indicator = OCI_IND_NULL;
+        } else if (bytes->size() > maxWholeBind) {
+            slot.pieces = std::make_unique<PieceBind>(
+                std::span<const std::byte>(bytes->data(), bytes->size()), value.name);
+            slot.pieces->bind(connection_, stmt_.get(), placeholder);
+            return;
         } else {
-            if (bytes->size() > maxLongRaw)
-                throwTooLarge(value.name, bytes->size(), "OCIBindByName");
             // The client reads the bytes from here during execute: no copy.
             data = const_cast<std::byte*>(bytes->data());
             size = static_cast<sb4>(bytes->size());
@@ -98,6 +105,14 @@ void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
     // A query is executed without rows and fetched afterwards; anything
     // else runs exactly once (docs/oracle-client.md §11).
     const ub4 iterations = isSelect_ ? 0 : 1;
+    // The rows, and the end after them, come back with the execute: a key lookup
+    // needs no fetch round trip (docs/oracle-client.md §19).
+    if (isSelect_) {
+        ub4 rows = prefetchRows;
+        call(connection_.api().OCIAttrSet(stmt_.get(), OCI_HTYPE_STMT, &rows, sizeof rows,
+                                          OCI_ATTR_PREFETCH_ROWS, connection_.err()),
+             "OCIAttrSet (rows to prefetch)");
+    }
     const sword status = connection_.api().OCIStmtExecute(
         connection_.svc(), stmt_.get(), connection_.err(), iterations, 0, nullptr, nullptr,
         autoCommit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT);
@@ -108,6 +123,18 @@ void OraCommand::execute(std::span<const fd::PhysBind> binds, bool autoCommit) {
     call(status, "OCIStmtExecute (executing the statement)");
     if (isSelect_)
         describeAndDefine();
+}
+
+void OraCommand::prefetchLob(OCIDefine* define) {
+    const OciApi& api = connection_.api();
+    boolean length = 1;
+    call(api.OCIAttrSet(define, OCI_HTYPE_DEFINE, &length, 0, OCI_ATTR_LOBPREFETCH_LENGTH,
+                        connection_.err()),
+         "OCIAttrSet (prefetching a BLOB's length)");
+    ub4 size = ub4(lobPrefetchSize);
+    call(api.OCIAttrSet(define, OCI_HTYPE_DEFINE, &size, sizeof size, OCI_ATTR_LOBPREFETCH_SIZE,
+                        connection_.err()),
+         "OCIAttrSet (prefetching a BLOB's bytes)");
 }
 
 void OraCommand::describeAndDefine() {
@@ -151,6 +178,7 @@ void OraCommand::describeAndDefine() {
                                     sizeof(OCILobLocator*), SQLT_BLOB, &slot->indicator, nullptr,
                                     nullptr, OCI_DEFAULT),
                  "OCIDefineByPos (BLOB column)");
+            prefetchLob(define);
             break;
         }
         case SQLT_LNG:

@@ -9,6 +9,7 @@
 #include "oradriver/OciHandles.h"
 #include "oradriver/PieceBind.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 namespace ora {
 
 class OraConnection;
+
+// The bytes of each fetched BLOB that come with its row: a BLOB up to this size
+// costs no round trip of its own (docs/oracle-client.md §19).
+inline constexpr std::uint64_t lobPrefetchSize = std::uint64_t(4) << 20;
 
 class OraCommand final : public fd::IPhysCommand {
 public:
@@ -34,7 +39,7 @@ private:
     struct BindSlot {
         sb2 indicator = OCI_IND_NULL;
         sb4 integer = 0;
-        std::unique_ptr<PieceBind> pieces; // a BLOB sent from a file
+        std::unique_ptr<PieceBind> pieces; // a BLOB above maxWholeBind bytes
     };
     struct DefineSlot {
         sb2 indicator = OCI_IND_NULL;
@@ -47,6 +52,8 @@ private:
 
     void bind(const fd::PhysBind& value, BindSlot& slot);
     void describeAndDefine();
+    // Asks for each row's BLOB to come with its length and first lobPrefetchSize bytes.
+    void prefetchLob(OCIDefine* define);
     sword call(sword status, const char* action);
 
     OraConnection& connection_;

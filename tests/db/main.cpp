@@ -7,6 +7,7 @@
 #include "db/Connect.h"
 #include "db/StoreFetch.h"
 #include "db/TestTable.h"
+#include "oradriver/OraCommand.h"
 #include "oradriver/TFDPhysOracleDriverLink.h"
 #include "rtl/Exception.h"
 #include "rtl/InputFile.h"
@@ -16,6 +17,7 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -102,6 +104,8 @@ private slots:
     void inserted_rows_take_the_column_defaults();
     void file_that_changes_while_stored_stores_nothing_data();
     void file_that_changes_while_stored_stores_nothing();
+    void every_action_takes_the_fewest_round_trips_data();
+    void every_action_takes_the_fewest_round_trips();
 
 private:
     std::unique_ptr<StandinFixture> standin_;
@@ -435,6 +439,68 @@ void DbTest::file_that_changes_while_stored_stores_nothing() {
     QVERIFY(!rig_->query.active());
     QVERIFY(!rig_->fetch("2").has_value());
     QCOMPARE(rig_->fetch("1").value_or(""), QByteArray("kept"));
+}
+
+// Each action at the fewest round trips a real client allows
+// (docs/oracle-client.md §19): a fetch brings its row, the BLOB's length and up to
+// ora::lobPrefetchSize bytes with the execute, and each further range costs one.
+void DbTest::every_action_takes_the_fewest_round_trips_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<unsigned long>("trips");
+    const qint64 prefetch = qint64(ora::lobPrefetchSize);
+    QTest::newRow("connect") << "connect" << qint64(0) << 2ul;
+    QTest::newRow("create table") << "create" << qint64(0) << 1ul;
+    QTest::newRow("drop table") << "drop" << qint64(0) << 1ul;
+    QTest::newRow("store 100 KiB, commit included") << "store" << qint64(100 << 10) << 1ul;
+    QTest::newRow("store 9 MiB from the file") << "store" << qint64(9 << 20) << 1ul;
+    QTest::newRow("store 40 MiB in three pieces") << "store" << qint64(40 << 20) << 1ul;
+    QTest::newRow("fetch a miss") << "miss" << qint64(0) << 1ul;
+    QTest::newRow("fetch NULL") << "fetch" << qint64(0) << 1ul;
+    QTest::newRow("fetch 200 KiB") << "fetch" << qint64(200 << 10) << 1ul;
+    QTest::newRow("fetch the prefetch size") << "fetch" << prefetch << 1ul;
+    QTest::newRow("fetch one byte more: one further range") << "fetch" << prefetch + 1 << 2ul;
+    QTest::newRow("save 200 KiB to a file") << "save" << qint64(200 << 10) << 1ul;
+    QTest::newRow("save 40 MiB: a range per 16 MiB piece") << "save" << qint64(40 << 20) << 4ul;
+}
+
+void DbTest::every_action_takes_the_fewest_round_trips() {
+    QFETCH(QString, action);
+    QFETCH(qint64, size);
+    QFETCH(unsigned long, trips);
+    const QByteArray content = testsupport::bytePattern(size);
+    const QString file = writeFile(files_, "in.bin", content);
+    if (action != "connect")
+        rig_->connect();
+    if (action != "create")
+        db::createTable(rig_->connection, rig_->query);
+    if (action == "fetch" || action == "save")
+        rig_->store("5", file);
+    const QString out = files_.filePath("out.bin");
+    const unsigned long before = StandinFixture::roundTrips();
+    if (action == "connect")
+        rig_->connect();
+    else if (action == "create")
+        db::createTable(rig_->connection, rig_->query);
+    else if (action == "drop")
+        db::dropTable(rig_->connection, rig_->query);
+    else if (action == "store")
+        rig_->store("5", file);
+    else if (action == "miss")
+        QVERIFY(!rig_->fetch("6").has_value());
+    else if (action == "fetch")
+        QVERIFY(rig_->fetch("5") == content);
+    else
+        db::fetch(
+            rig_->query, rig_->key,
+            [&](const fd::TField& field) { field.saveToFile(out.toStdString()); },
+            db::BlobRead::OnDemand);
+    QCOMPARE(StandinFixture::roundTrips() - before, trips);
+    if (action == "save") {
+        QFile saved(out);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == content);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -225,17 +225,21 @@ void DriverAnswersTest::a_read_that_stops_short_is_an_error_naming_the_shortfall
     QCOMPARE(fetch(*connection, 1), testsupport::bytePattern(10000));
 }
 
-// From 8 MiB on a file is not read whole: the client asks for it piece by
-// piece while the statement runs, each piece at most 16 MiB.
+// Up to 32,767 bytes a value is bound in place; above, the client asks for it
+// piece by piece while the statement runs, each piece at most 16 MiB, and the
+// last piece is never empty. From 8 MiB on the file is not read whole first.
 void DriverAnswersTest::a_large_file_goes_in_pieces_and_comes_back_whole_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<QByteArray>("codes"); // the piece codes the client saw
     const int mib = 1 << 20;
-    QTest::newRow("below 8 MiB: in place") << 8 * mib - 1 << QByteArray();
+    QTest::newRow("32,767 bytes: in place") << 32767 << QByteArray();
+    QTest::newRow("32 KiB, read whole: one piece") << 32768 << QByteArray("\x00", 1);
+    QTest::newRow("below 8 MiB, read whole: one piece") << 8 * mib - 1 << QByteArray("\x00", 1);
     QTest::newRow("8 MiB: one piece") << 8 * mib << QByteArray("\x00", 1);
     QTest::newRow("one byte short of a piece") << 16 * mib - 1 << QByteArray("\x00", 1);
-    QTest::newRow("exactly a piece, then an empty last one")
-        << 16 * mib << QByteArray("\x01\x03", 2);
+    QTest::newRow("exactly a piece: one piece, no empty last one")
+        << 16 * mib << QByteArray("\x00", 1);
+    QTest::newRow("exactly two pieces: first and last") << 32 * mib << QByteArray("\x01\x03", 2);
     QTest::newRow("first, next and last") << 40 * mib + 5 << QByteArray("\x01\x02\x03", 3);
 }
 
@@ -312,8 +316,15 @@ void DriverAnswersTest::a_value_that_cannot_be_read_fails_the_store_for_its_own_
     const BrokenSource broken(64 << 20);
     const fd::PhysBind binds[] = {{"ts_no", fd::BindKind::Integer, false, 1, nullptr},
                                   {"tsblob", fd::BindKind::Blob, false, 0, nullptr, &broken}};
+    const unsigned long sessions = testsupport::StandinFixture::sessionsBegun();
     QVERIFY_THROWS_EXCEPTION(rtl::EFOpenError, command->execute(binds, true));
     QVERIFY(!scripted::script().pieces.empty()); // it failed after a piece went
+    // The client stopped the execution (ORA-24343): the same session runs the next
+    // statement, which stores the value whole.
+    const QByteArray whole = testsupport::bytePattern(70000);
+    store(*connection, 3, whole);
+    QCOMPARE(fetch(*connection, 3), whole);
+    QCOMPARE(testsupport::StandinFixture::sessionsBegun(), sessions);
     // Beyond LONG RAW's limit: refused before anything is sent.
     const BrokenSource huge(std::uint64_t(1) << 31);
     const fd::PhysBind tooLarge[] = {{"ts_no", fd::BindKind::Integer, false, 2, nullptr},

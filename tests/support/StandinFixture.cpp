@@ -53,6 +53,12 @@ unsigned long StandinFixture::sessionsOpen() {
     return callCounter<unsigned long>("SelvaneStandin_SessionsOpen");
 }
 
+unsigned long StandinFixture::roundTrips() {
+    auto* count =
+        reinterpret_cast<unsigned long (*)(const void*)>(hook("SelvaneStandin_RoundTrips"));
+    return count ? count(nullptr) : 0;
+}
+
 bool StandinFixture::armFault(standin::hooks::Fault fault, unsigned long n) {
     auto* arm = reinterpret_cast<void (*)(int, unsigned long)>(hook("SelvaneStandin_FaultAt"));
     if (arm)

@@ -31,6 +31,8 @@ public:
     static unsigned long executeCount();
     static unsigned long sessionsBegun();
     static unsigned long sessionsOpen();
+    // Server round trips of every session since the library was loaded.
+    static unsigned long roundTrips();
     static void loseSessions();
     // Arms the loaded library's fault switch (None disarms); false when the
     // library is not loaded. faultStruck(): whether the armed fault has struck.
