@@ -47,7 +47,17 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+unsigned long (*roundTripCounter)() = nullptr;
+
+double roundTripsSoFar() {
+    return roundTripCounter ? double(roundTripCounter()) : 0;
+}
+
 } // namespace
+
+void countRoundTripsWith(unsigned long (*counter)()) {
+    roundTripCounter = counter;
+}
 
 ChildRun startInChild(const std::function<void()>& setUp, const std::function<void()>& operation) {
     int fds[2];
@@ -56,13 +66,14 @@ ChildRun startInChild(const std::function<void()>& setUp, const std::function<vo
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        double figures[6] = {-1, 0, 0, 0, 0, 0};
+        double figures[7] = {-1, 0, 0, 0, 0, 0, 0};
         try {
             setUp();
             resetPeak();
             figures[1] = statusMiB("VmRSS:");
             const long faults = minorFaults();
             const double written = ioFigure("write_bytes:"), handed = ioFigure("wchar:");
+            const double trips = roundTripsSoFar();
             const auto start = std::chrono::steady_clock::now();
             operation();
             figures[0] =
@@ -71,6 +82,7 @@ ChildRun startInChild(const std::function<void()>& setUp, const std::function<vo
             figures[3] = double(minorFaults() - faults);
             figures[4] = (ioFigure("write_bytes:") - written) / (1 << 20);
             figures[5] = (ioFigure("wchar:") - handed) / (1 << 20);
+            figures[6] = roundTripsSoFar() - trips;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bench: %s\n", error.what());
         }
@@ -84,7 +96,7 @@ ChildRun startInChild(const std::function<void()>& setUp, const std::function<vo
 Measurement ChildRun::wait() {
     if (pid < 0)
         return {};
-    double figures[6] = {-1, 0, 0, 0, 0, 0};
+    double figures[7] = {-1, 0, 0, 0, 0, 0, 0};
     const bool got = ::read(pipe, figures, sizeof figures) == sizeof figures;
     ::close(pipe);
     int status = 0;
@@ -98,6 +110,7 @@ Measurement ChildRun::wait() {
     m.minorFaults = figures[3];
     m.storageMiB = figures[4];
     m.writtenMiB = figures[5];
+    m.roundTrips = figures[6];
     return m;
 }
 

@@ -14,6 +14,7 @@ struct Measurement {
     double minorFaults = 0; // page faults that found no page (fresh memory touched)
     double storageMiB = 0;  // bytes the operation caused to be sent to storage
     double writtenMiB = 0;  // bytes handed to write calls (files, pipes)
+    double roundTrips = 0;  // server round trips, by the counter given below
     bool ok = false;
 };
 
@@ -24,6 +25,9 @@ struct ChildRun {
     // Waits for the child and reads its figures.
     Measurement wait();
 };
+
+// Where a child reads the server round trips it made so far (none by default).
+void countRoundTripsWith(unsigned long (*counter)());
 
 // `setUp` runs first (not timed); then `operation` is timed. Both run in a
 // forked child; a throw or a non-zero exit marks the measurement failed.

@@ -14,10 +14,15 @@
 // --profile adds, under each row, the page faults and bytes written of the last
 // repetition.
 //
+// With --round-trip-ms N (and --bandwidth-mbit M), runs instead every action over
+// a link that slow (LinkTable.h): round trips and wall time beside the minimum.
+//
 //   bench_storefetch [--sizes 1,64,512] [--roundtrip-mib 1536 | --roundtrip-bytes N]
 //                    [--concurrent-mib 1024] [--dir DIR] [--profile]
+//   bench_storefetch --round-trip-ms 50 [--bandwidth-mbit 100] [--sizes 1,4,5] [--dir DIR]
 #include "ChildRun.h"
 #include "Floor.h"
+#include "LinkTable.h"
 #include "RawSqlite.h"
 
 #include "dataaccess/TFDConnection.h"
@@ -43,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,12 +76,28 @@ struct Program {
     ora::TFDPhysOracleDriverLink link;
     fd::TFDQuery query{connection};
 
-    Program() {
+    explicit Program(bool connected = true) {
         widgets::setBoxPresenter([](const widgets::ShownBox&) {});
+        if (connected)
+            connect();
+    }
+    void connect() {
         db::connect({server, database, user, pw, charset, vendorLib, port}, connection, link,
                     status);
     }
 };
+
+// The stand-in's count of round trips in this process; 0 before it is loaded.
+unsigned long standinRoundTrips() {
+    void* library = ::dlopen(SELVANE_STANDIN_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return 0;
+    auto* count = reinterpret_cast<unsigned long (*)(const void*)>(
+        ::dlsym(library, "SelvaneStandin_RoundTrips"));
+    const unsigned long trips = count ? count(nullptr) : 0;
+    ::dlclose(library);
+    return trips;
+}
 
 std::unique_ptr<Program> program;
 
@@ -153,6 +175,18 @@ void writePhotoJpeg(const std::string& path, QSize size) {
     image.save(QString::fromStdString(path), "JPEG", 90);
 }
 
+bench::Measurement fetchMiss(int key) {
+    return bench::runInChild([] { program = std::make_unique<Program>(); },
+                             [&] {
+                                 program->key.setText(QString::number(key));
+                                 bool hit = false;
+                                 db::fetch(program->query, program->key,
+                                           [&](const fd::TField&) { hit = true; });
+                                 if (hit)
+                                     throw std::runtime_error("a row where none was stored");
+                             });
+}
+
 bench::Measurement fetchAndShow(int key) {
     return bench::runInChild(
         [] { program = std::make_unique<Program>(); },
@@ -166,6 +200,29 @@ bench::Measurement fetchAndShow(int key) {
                 throw std::runtime_error("nothing shown");
             (void)image1.grab();
         });
+}
+
+bench::LinkActions linkActions() {
+    bench::LinkActions a;
+    const auto connected = [] { program = std::make_unique<Program>(); };
+    a.connect = [] {
+        return bench::runInChild([] { program = std::make_unique<Program>(false); },
+                                 [] { program->connect(); });
+    };
+    a.create = [=] {
+        return bench::runInChild(connected,
+                                 [] { db::createTable(program->connection, program->query); });
+    };
+    a.drop = [=] {
+        return bench::runInChild(connected,
+                                 [] { db::dropTable(program->connection, program->query); });
+    };
+    a.store = oursStore;
+    a.fetch = oursFetch;
+    a.miss = fetchMiss;
+    a.show = fetchAndShow;
+    a.writeInput = writeInput;
+    return a;
 }
 
 struct Row {
@@ -257,8 +314,10 @@ void printProfile(const char* op, const Row& ours, const Row& raw) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {1, 64, 512};
+    bool sizesGiven = false;
     std::uint64_t roundTripBytes = 0;
     int concurrentMiB = 0;
+    double roundTripMs = 0, bandwidthMbit = 0;
     bool profile = false;
     fs::path dir = fs::temp_directory_path();
     for (int i = 1; i < argc; i += 2) {
@@ -272,6 +331,7 @@ int main(int argc, char** argv) {
             break;
         if (flag == "--sizes") {
             sizes.clear();
+            sizesGiven = true;
             for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
                 sizes.push_back(std::atoi(p));
         } else if (flag == "--roundtrip-mib") {
@@ -282,8 +342,18 @@ int main(int argc, char** argv) {
             concurrentMiB = std::atoi(argv[i + 1]);
         } else if (flag == "--dir") {
             dir = argv[i + 1];
+        } else if (flag == "--round-trip-ms") {
+            roundTripMs = std::atof(argv[i + 1]);
+        } else if (flag == "--bandwidth-mbit") {
+            bandwidthMbit = std::atof(argv[i + 1]);
         }
     }
+    // Read by the stand-in in each child that loads it.
+    if (roundTripMs > 0)
+        qputenv("SELVANE_STANDIN_ROUND_TRIP_MS", QByteArray::number(roundTripMs));
+    if (bandwidthMbit > 0)
+        qputenv("SELVANE_STANDIN_BANDWIDTH_MBIT", QByteArray::number(bandwidthMbit));
+    bench::countRoundTripsWith(standinRoundTrips);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const fs::path work = dir / ("selvane-bench-" + std::to_string(::getpid()));
     fs::create_directories(work / "runtime");
@@ -301,6 +371,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not prepare the stand-in database\n");
         return 1;
     }
+    int key = 1;
+    if (roundTripMs > 0 || bandwidthMbit > 0) {
+        std::vector<std::uint64_t> linkSizes;
+        if (sizesGiven)
+            for (int mib : sizes)
+                linkSizes.push_back(std::uint64_t(mib) << 20);
+        bench::printLinkTable(linkActions(), work, roundTripMs, bandwidthMbit, linkSizes, key);
+        fs::remove_all(work);
+        return 0;
+    }
 
     std::printf("Store and fetch: ours (Store/Fetch, driver, stand-in) vs raw SQLite C API, and "
                 "vs the floor (read, write, fdatasync)\n");
@@ -310,7 +390,6 @@ int main(int argc, char** argv) {
     // Floor copies land beside the stand-in's value files and beside the fetch output.
     const std::string storeFloorOut = (work / "standin" / "XE" / "floor.bin").string();
     const std::string fetchFloorOut = (work / "out-floor.bin").string();
-    int key = 1;
     for (int sizeMiB : sizes) {
         const std::string input = (work / "input.bin").string();
         writeInput(input, std::size_t(sizeMiB) << 20);
