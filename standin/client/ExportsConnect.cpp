@@ -298,6 +298,7 @@ STANDIN_EXPORT sword OCIServerRelease2(void* hndlp, OCIError* errhp, OraText* bu
         if (!server || !server->service)
             throw common::OraError(common::errc::NotConnected);
         server->link->check();
+        server->link->wire().roundTrip(); // as OCIServerVersion
         static constexpr char banner[] =
             "Selvane stand-in database Release 19.0.0.0.0 - Production\nVersion 19.20.0.0.0";
         if (bufp && bufsz > 0) {

@@ -209,7 +209,6 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* 
         return OCI_INVALID_HANDLE;
     return guarded(err, [&] {
         checkMode(mode, OCI_COMMIT_ON_SUCCESS | OCI_DESCRIBE_ONLY);
-        Statement& statement = prepared(stmt);
         return reported(*err, executeCounted(*stmt, sessionOf(svc), iters, mode));
     });
 }

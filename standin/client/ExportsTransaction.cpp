@@ -16,6 +16,7 @@ template <class F> sword onServiceContext(OCISvcCtx* svchp, OCIError* errhp, ub4
     return guarded(err, [&] {
         checkMode(flags, OCI_DEFAULT);
         const std::shared_ptr<storage::Session> session = sessionOf(svc);
+        session->link().wire().roundTrip();
         try {
             f(*session);
         } catch (const common::OraError& e) {

@@ -166,8 +166,10 @@ Statement::StagedValues Statement::stageLobs(storage::Session& session, ub4 iter
     storage::LobStore store(session.db(), session.link());
     auto add = [&](std::optional<storage::StagedLob> lob) {
         staged.slots.push_back(lob ? std::ptrdiff_t(staged.lobs.size()) : -1);
-        if (lob)
+        if (lob) {
+            session.link().wire().carry(lob->size()); // within the execute's round trip
             staged.lobs.push_back(std::move(*lob));
+        }
     };
     for (ub4 row = 0; row < iters; ++row) {
         for (const std::string& placeholder : lobs.placeholders) {

@@ -116,6 +116,12 @@ const std::vector<TripCase>& tripCases() {
              o.OCIServerDetach(other->srv, other->err, OCI_DEFAULT);
          }},
         {"ping: one", 1, none, [](O& o, C& c) { o.OCIPing(c.svc, c.err, OCI_DEFAULT); }},
+        {"commit and rollback by call: one each", 2, none,
+         [](O& o, C& c) {
+             using Call = sword (*)(OCISvcCtx*, OCIError*, ub4);
+             for (const char* name : {"OCITransCommit", "OCITransRollback"})
+                 reinterpret_cast<Call>(dlsym(o.lib, name))(c.svc, c.err, OCI_DEFAULT);
+         }},
         {"prepare, attribute and release: none", 0, none,
          [](O& o, C& c) {
              OCIStmt* stmt = c.prepare(insertSql);
