@@ -32,7 +32,8 @@ void createFont(Playback& p, const RecordReader& r) {
 // One EMRTEXT at `at` in `r`: reference point, character count, offset of
 // the string, options, rectangle (unless left out) and offset of the
 // advances, both offsets from the record's start.
-void textRun(Playback& p, const RecordReader& r, std::size_t at, bool wide) {
+// `advanced` is the record's graphics mode.
+void textRun(Playback& p, const RecordReader& r, std::size_t at, bool wide, bool advanced) {
     const QPointF reference = r.point32(at);
     const std::uint32_t chars = r.u32(at + 8), options = r.u32(at + 16);
     const std::size_t dxAt = at + ((options & etoNoRect) ? 20 : 36);
@@ -54,23 +55,24 @@ void textRun(Playback& p, const RecordReader& r, std::size_t at, bool wide) {
     }
     DcState& s = p.dc.state;
     const bool fromCurrent = s.textAlign & gdi::taUpdateCp;
-    const QPointF end = p.painter.drawText(
-        text, fromCurrent ? s.position : reference, advances, s, p.toDevice(),
-        (options & etoOpaque) ? rect : std::nullopt, (options & etoClipped) ? rect : std::nullopt);
+    const QPointF end =
+        p.painter.drawText(text, fromCurrent ? s.position : reference, advances, s, p.toDevice(),
+                           (options & etoOpaque) ? rect : std::nullopt,
+                           (options & etoClipped) ? rect : std::nullopt, advanced);
     if (fromCurrent)
         s.position = end;
 }
 
 // Bounds, graphics mode and scales, then one EMRTEXT from 36.
 void extTextOut(Playback& p, const RecordReader& r, bool wide) {
-    textRun(p, r, 36, wide);
+    textRun(p, r, 36, wide, r.u32(24) == gdi::gmAdvanced);
 }
 
 // Bounds, graphics mode, scales, a count at 36, then EMRTEXTs of 40 bytes.
 void polyTextOut(Playback& p, const RecordReader& r, bool wide) {
     const std::size_t runs = r.count(r.u32(36), 40, 40);
     for (std::size_t i = 0; i < runs; ++i)
-        textRun(p, r, 40 + 40 * i, wide);
+        textRun(p, r, 40 + 40 * i, wide, r.u32(24) == gdi::gmAdvanced);
 }
 
 } // namespace

@@ -89,6 +89,9 @@ inline constexpr std::uint32_t taVerticalMask = 24, taTop = 0, taBottom = 8, taB
 // Arc direction.
 inline constexpr std::uint32_t counterClockwise = 1, clockwise = 2;
 
+// Graphics modes, as text records carry them.
+inline constexpr std::uint32_t gmCompatible = 1, gmAdvanced = 2;
+
 // Character set of symbol fonts, which map bytes to glyphs themselves.
 inline constexpr std::uint8_t symbolCharset = 2;
 

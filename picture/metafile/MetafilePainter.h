@@ -80,10 +80,13 @@ public:
     // refer to; `advances`, when not empty, gives each character's advance in
     // logical units; `opaque`, when set, is filled with the background
     // colour first; `clipRect` clips the text. Returns the end of the run
-    // along the baseline, for the current-position mode.
+    // along the baseline, for the current-position mode. `advanced` is the
+    // text record's graphics mode: its glyphs follow the whole mapping, or
+    // (compatible) stay upright on the device.
     QPointF drawText(const QString& text, QPointF origin, const std::vector<double>& advances,
                      const DcState& dc, const QTransform& toDevice,
-                     const std::optional<QRectF>& opaque, const std::optional<QRectF>& clipRect);
+                     const std::optional<QRectF>& opaque, const std::optional<QRectF>& clipRect,
+                     bool advanced = false);
 
     // Draws `source`'s part `from` into `to` (logical units) combining
     // with what lies below by the ternary raster operation `rop`.

@@ -1,6 +1,11 @@
-// Text of metafile playback on QPainter. Glyphs are laid out in image
-// pixels, upright whatever the mapping's direction of y, turned by the
-// font's escapement and placed at the reference point by the alignment flags.
+// Text of metafile playback on QPainter. Glyphs are laid out in layout
+// pixels, turned by the font's escapement and placed at the reference point
+// by the alignment flags. The escapement is an angle in logical space, so a
+// mapping that flips exactly one axis turns it the other way on the device
+// (a y-up chart's 2700 runs up the picture). In the compatible graphics mode
+// the glyphs stay upright on the device, left to right, whatever the
+// mapping; in the advanced mode they follow the whole mapping, mirror and
+// all.
 #include "picture/metafile/MetafilePainter.h"
 
 #include <QFontMetricsF>
@@ -17,6 +22,25 @@ constexpr double layoutPixels = 64;
 // A font of height 0 gets the reference device's default height.
 constexpr double defaultHeight = 16;
 constexpr double maxPixels = 1 << 16;
+
+// Layout pixels (baseline along x, y down) to image pixels for a font of
+// `escapement` tenths of a degree, `k` image pixels per layout pixel.
+QTransform glyphFrame(std::int32_t escapement, double k, const QTransform& toImage, bool advanced) {
+    const double angle = std::fmod(double(escapement), 3600.0) / 10;
+    const QTransform linear(toImage.m11(), toImage.m12(), toImage.m21(), toImage.m22(), 0, 0);
+    QTransform turn;
+    const double yScale = std::hypot(toImage.m21(), toImage.m22());
+    if (advanced && yScale > 0) {
+        // Turned in logical space, then mapped: k is per image pixel of
+        // height, so the mapping's own scale is taken out first.
+        turn.rotate(-angle);
+        return QTransform::fromScale(k / yScale, k / yScale) * turn * linear;
+    }
+    // Upright glyphs; the angle is anticlockwise on the device unless the
+    // mapping mirrors, which turns it clockwise.
+    turn.rotate(linear.determinant() < 0 ? angle : -angle);
+    return QTransform::fromScale(k, k) * turn;
+}
 
 } // namespace
 
@@ -35,7 +59,7 @@ QFont MetafilePainter::font(const LogFont& f) const {
 QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
                                   const std::vector<double>& advances, const DcState& dc,
                                   const QTransform& toDevice, const std::optional<QRectF>& opaque,
-                                  const std::optional<QRectF>& clipRect) {
+                                  const std::optional<QRectF>& clipRect, bool advanced) {
     const QTransform toImage = toDevice * deviceToImage_;
     const double xScale = std::hypot(toImage.m11(), toImage.m12());
     const double yScale = std::hypot(toImage.m21(), toImage.m22());
@@ -49,12 +73,18 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
         pixels *= layoutPixels / std::max(1.0, metrics.ascent() + metrics.descent());
     pixels = std::min(pixels, maxPixels);
     const double k = pixels / layoutPixels; // image pixels per layout pixel
+    // Logical units along the baseline become image pixels by the mapping's
+    // x scale when the glyphs are laid out on the device; in the advanced
+    // mode the mapping itself stretches them, and the height's scale sets
+    // the layout's.
+    const double alongScale = advanced ? yScale : xScale;
     // A font width other than 0 is the mean character width: glyphs are
     // stretched across by its ratio to the face's own.
     double stretch = 1;
     if (f.width != 0 && metrics.averageCharWidth() > 0)
-        stretch = std::clamp(std::abs(double(f.width)) * xScale / k / metrics.averageCharWidth(),
-                             1.0 / 64, 64.0);
+        stretch =
+            std::clamp(std::abs(double(f.width)) * alongScale / k / metrics.averageCharWidth(),
+                       1.0 / 64, 64.0);
 
     // Each character's advance in layout pixels.
     std::vector<double> steps;
@@ -62,8 +92,8 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     for (qsizetype i = 0; i < text.size(); ++i) {
         const double step =
             std::size_t(i) < advances.size()
-                ? advances[std::size_t(i)] * xScale / k
-                : metrics.horizontalAdvance(text[i]) * stretch + dc.charExtra * xScale / k;
+                ? advances[std::size_t(i)] * alongScale / k
+                : metrics.horizontalAdvance(text[i]) * stretch + dc.charExtra * alongScale / k;
         steps.push_back(step);
     }
     double width = 0;
@@ -76,13 +106,11 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     const double dy = (align & gdi::taVerticalMask) == gdi::taBaseline ? 0
                       : (align & gdi::taVerticalMask) == gdi::taBottom ? -metrics.descent()
                                                                        : metrics.ascent();
-    // The escapement in degrees, anticlockwise on the image.
-    const double angle = std::fmod(double(f.escapement), 3600.0) / 10;
-    // The end of the run along the baseline, turned by the escapement: the
-    // current position moves there (back from it when right-aligned).
-    QTransform turn;
-    turn.rotate(-angle);
-    const QPointF run = turn.map(QPointF(width * k, 0));
+    // The glyph frame: layout pixels to image pixels, without the origin.
+    const QTransform glyphs = glyphFrame(f.escapement, k, toImage, advanced);
+    // The end of the run along the baseline: the current position moves
+    // there (back from it when right-aligned).
+    const QPointF run = glyphs.map(QPointF(width, 0));
     const QPointF originImage = toImage.map(origin);
     const std::uint32_t horizontal = align & gdi::taHorizontalMask;
     const QPointF endImage = horizontal == gdi::taCenter  ? originImage
@@ -104,11 +132,8 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     if (clipRect)
         painter_->setClipRect(*clipRect, Qt::IntersectClip);
     // Text space: layout pixels, baseline start at 0,0, turned by escapement.
-    QTransform textSpace;
-    textSpace.translate(originImage.x(), originImage.y());
-    textSpace.rotate(-angle);
-    textSpace.scale(k, k);
-    textSpace.translate(dx, dy);
+    const QTransform textSpace = QTransform::fromTranslate(dx, dy) * glyphs *
+                                 QTransform::fromTranslate(originImage.x(), originImage.y());
     painter_->setTransform(textSpace);
     if (dc.backgroundMode == gdi::opaque && !opaque)
         painter_->fillRect(

@@ -66,6 +66,10 @@ const QHash<QString, QString>& libreofficeGaps() {
         {QStringLiteral("libemf-pens.emf"),
          QStringLiteral("LibreOffice is wrong: it outlines in black with a geometric pen whose "
                         "brush is null")},
+        {QStringLiteral("libemf-turned-yup-advanced.emf"),
+         QStringLiteral("LibreOffice ignores the text records' advanced graphics mode: under a "
+                        "mapping that flips y it keeps the glyphs upright, where GDI's text "
+                        "follows the whole mapping and mirrors (the runs go the same way)")},
         {QStringLiteral("emfplus-shapes.emf"),
          QStringLiteral("LibreOffice is wrong: it fills EMF+ hatch brushes with their ground "
                         "colour only and leaves out the rectangle under a rotated world "

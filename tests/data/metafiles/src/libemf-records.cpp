@@ -66,6 +66,27 @@ private:
     FILE* file_;
 };
 
+// Sets the graphics mode the text records of a written file state.
+void setGraphicsModeOfText(const std::string& path, unsigned mode) {
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    std::vector<unsigned char> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back((unsigned char)c);
+    auto u32 = [&](std::size_t at) {
+        return unsigned(bytes[at]) | unsigned(bytes[at + 1]) << 8 | unsigned(bytes[at + 2]) << 16 |
+               unsigned(bytes[at + 3]) << 24;
+    };
+    for (std::size_t at = 0; at + 8 <= bytes.size() && u32(at + 4) >= 8; at += u32(at + 4)) {
+        const unsigned type = u32(at);
+        if (type == EMR_EXTTEXTOUTA || type == EMR_EXTTEXTOUTW) {
+            std::fseek(f, long(at + 24), SEEK_SET);
+            for (int i = 0; i < 4; ++i)
+                std::fputc(int(mode >> 8 * i & 0xFF), f);
+        }
+    }
+    std::fclose(f);
+}
+
 HBRUSH solid(COLORREF c) {
     return CreateSolidBrush(c);
 }
@@ -286,6 +307,75 @@ void paths(const std::string& dir) {
     DeleteObject(teal);
 }
 
+// Turned text under three mappings (y down; y up by a negative window
+// height; y up by the metric map mode) in either graphics mode: a run of
+// each escapement that reads up the picture from near its foot and one that
+// reads down from near its top. The escapement is an angle in logical space,
+// so with exactly one axis flipped 2700 runs up and 900 down. In the
+// compatible mode glyphs stay upright (an upward run's glyphs left of its
+// baseline); in the advanced mode they follow the mapping and mirror.
+// libEMF writes no graphics mode: the advanced files get it in their text
+// records afterwards.
+enum class Axis { Down, Up, Metric };
+void turned(const std::string& dir, Axis axis, bool advanced) {
+    const char* mapping = axis == Axis::Down ? "ydown" : axis == Axis::Up ? "yup" : "metric";
+    const std::string name =
+        std::string("libemf-turned-") + mapping + (advanced ? "-advanced" : "-compatible");
+    {
+        Picture p(dir, name, 450, 300);
+        HDC dc = p.dc;
+        // Picture pixels to logical units.
+        double scale = 1;
+        if (axis == Axis::Up) {
+            SetWindowExtEx(dc, 450, -300, nullptr);
+            SetWindowOrgEx(dc, 0, 300, nullptr);
+        } else if (axis == Axis::Metric) {
+            // Tenths of a millimetre, y up from the picture's foot.
+            SetMapMode(dc, MM_LOMETRIC);
+            SetViewportOrgEx(dc, 0, 300 * 127 / 150, nullptr);
+            scale = 254.0 / 96;
+        }
+        auto lx = [&](int x) { return int(x * scale + 0.5); };
+        auto ly = [&](int y) { return axis == Axis::Down ? y : int((300 - y) * scale + 0.5); };
+        SetBkMode(dc, TRANSPARENT);
+        auto font = [&](int escapement) {
+            return CreateFontA(-int(20 * scale + 0.5), 0, escapement, escapement, FW_NORMAL, 0, 0,
+                               0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+        };
+        const bool flipped = axis != Axis::Down;
+        const int up = flipped ? 2700 : 900, down = flipped ? 900 : 2700;
+        SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+        HFONT f = font(up);
+        HGDIOBJ old = SelectObject(dc, f);
+        TextOutA(dc, lx(60), ly(280), "ABHABH", 6);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        f = font(down);
+        old = SelectObject(dc, f);
+        TextOutA(dc, lx(300), ly(20), "ABHABH", 6);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        // Mirrored glyphs lie on the other side of their baseline.
+        const bool mirrored = advanced && flipped;
+        if (!mirrored) {
+            p.ink(42, 200, 16, 70, "upward run, glyphs left of its baseline");
+            p.blank(64, 150, 30, 140, "nothing right of the upward baseline");
+            p.ink(302, 30, 16, 70, "downward run, glyphs right of its baseline");
+            p.blank(266, 0, 30, 130, "nothing left of the downward baseline");
+        } else {
+            p.ink(62, 200, 16, 70, "upward run, mirrored glyphs right of its baseline");
+            p.blank(26, 150, 30, 140, "nothing left of the upward baseline");
+            p.ink(282, 30, 16, 70, "downward run, mirrored glyphs left of its baseline");
+            p.blank(304, 0, 30, 130, "nothing right of the downward baseline");
+        }
+        p.blank(40, 0, 60, 150, "no upward run running down");
+        p.blank(260, 160, 80, 140, "no downward run running up");
+    }
+    if (advanced)
+        setGraphicsModeOfText(dir + "/" + name + ".emf", GM_ADVANCED);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -298,5 +388,8 @@ int main(int argc, char** argv) {
     hatches(dir);
     text(dir);
     paths(dir);
+    for (Axis axis : {Axis::Down, Axis::Up, Axis::Metric})
+        for (bool advanced : {false, true})
+            turned(dir, axis, advanced);
     return 0;
 }
