@@ -35,8 +35,8 @@ Source source(const Playback& p, const RecordReader& r, std::size_t usageAt, std
     s.dib = readDib(r, r.u32(at), r.u32(at + 4), r.u32(at + 8), r.u32(at + 12),
                     r.u32(usageAt) == dibPalColors, r.u32(usageAt) == dibPalIndices);
     if (!p.painter.isDryRun())
-        s.image =
-            alpha ? decodeDibWithAlpha(*s.dib, p.decodeBitmap) : decodeDib(*s.dib, p.decodeBitmap);
+        s.image = alpha ? decodeDibWithAlpha(*s.dib, p.decodeBitmap)
+                        : decodeDib(*s.dib, p.decodeBitmap, p.decodeRaster);
     return s;
 }
 

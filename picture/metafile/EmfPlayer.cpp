@@ -93,6 +93,7 @@ public:
     void playAll(MetafilePainter& painter) const {
         const RecordReader file(records());
         Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
+        playback.decodeRaster = decodeRaster_;
         painter.setWorkArea(header_.deviceFrame, size().width() / header_.deviceFrame.width());
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)

@@ -30,6 +30,8 @@ public:
     MetafilePainter& painter;
     DeviceContext dc;
     const BitmapDecoder decodeBitmap;
+    // The decoder of JPEG and PNG bitmaps in records; none in placeable files.
+    RasterDecoder decodeRaster = nullptr;
 
     // Counts `units` of work; past the budget the picture fails as damaged.
     // Work is counted in the same units on every machine and at any drawn

@@ -6,6 +6,7 @@
 #include "EmfDrawingTest.h"
 
 #include "EmfBuilder.h"
+#include "Fixtures.h"
 #include "LittleEndian.h"
 
 #include "picture/LoadPicture.h"
@@ -413,6 +414,49 @@ void EmfDrawingTest::records_draw_data() {
             << triangle.bytes() << QPoint(66, 33) << qRgb(85, 85, 85) << 6;
         QTest::newRow("triangle gradient stays inside")
             << triangle.bytes() << QPoint(190, 90) << none << 0;
+    }
+    {
+        // Bitmaps shorter than their headers say draw what they hold, as
+        // GDI does. An 8-bit bitmap whose header implies 256 colours but
+        // holds 100 (index 5 red): index 200 reads as black.
+        Dib shortTable;
+        put32(shortTable.header, 40);
+        put32(shortTable.header, 2);
+        put32(shortTable.header, 1);
+        put16(shortTable.header, 1);
+        put16(shortTable.header, 8);
+        for (int i = 0; i < 6; ++i)
+            put32(shortTable.header, 0); // biClrUsed 0
+        for (int i = 0; i < 100; ++i)
+            put32(shortTable.header, i == 5 ? 0xFF0000 : 0x00FF00);
+        shortTable.bits = QByteArray::fromHex("05C80000");
+        EmfBuilder table = bluePage();
+        table.record(StretchDiBits,
+                     stretchDiBits({0, 0, 200, 100}, {0, 0, 2, 1}, shortTable, 0xCC0020));
+        QTest::newRow("short colour table: entries held")
+            << table.bytes() << QPoint(50, 50) << red << 0;
+        QTest::newRow("short colour table: entries past it are black")
+            << table.bytes() << QPoint(150, 50) << black << 0;
+        // Four rows bottom-up with bits for the lower two only.
+        Dib shortRows = dib(filled(1, 4, red), 24);
+        shortRows.bits.chop(8);
+        EmfBuilder rows = bluePage();
+        rows.record(StretchDiBits,
+                    stretchDiBits({0, 0, 200, 100}, {0, 0, 1, 4}, shortRows, 0xCC0020));
+        QTest::newRow("short bits: the rows held are drawn")
+            << rows.bytes() << QPoint(100, 80) << red << 0;
+        QTest::newRow("short bits: the rows missing are not")
+            << rows.bytes() << QPoint(100, 20) << blue << 0;
+    }
+    for (const auto& [format, compression] : {std::pair{"JPG", 4}, std::pair{"PNG", 5}}) {
+        // BI_JPEG and BI_PNG: the bits are a whole file of that kind.
+        Dib embedded = dib(filled(2, 2, red), 24);
+        embedded.header[16] = char(compression);
+        embedded.bits = fixtures::encodeWithQt(filled(2, 2, red), format);
+        EmfBuilder b = bluePage();
+        b.record(StretchDiBits, stretchDiBits({0, 0, 200, 100}, {0, 0, 2, 2}, embedded, 0xCC0020));
+        QTest::newRow(qPrintable(QString("%1 bitmap inside a DIB").arg(format)))
+            << b.bytes() << QPoint(100, 50) << red << 24;
     }
 }
 

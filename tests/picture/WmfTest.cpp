@@ -311,6 +311,31 @@ void WmfTest::wmf_records_draw_data() {
         QTest::newRow("device bitmap stretchblt stretches")
             << WmfBuilder().record(StretchBlt, stretchBlt + bitmap).bytes() << QPoint(86, 10)
             << green;
+        // Bits for fewer rows than the header says: GDI draws the rows held.
+        const QByteArray cut = bitmap.left(bitmap.size() - 6);
+        const QByteArray shortBlt =
+            WmfBuilder(QRect(0, 0, 4, 4), 24).record(BitBlt, bitBlt + cut).bytes();
+        QTest::newRow("short device bitmap bitblt: rows held") << shortBlt << QPoint(1, 1) << red;
+        QTest::newRow("short device bitmap bitblt: rows missing")
+            << shortBlt << QPoint(5, 5) << none;
+        const QByteArray shortStretch = WmfBuilder().record(StretchBlt, stretchBlt + cut).bytes();
+        QTest::newRow("short device bitmap stretchblt: rows held")
+            << shortStretch << QPoint(86, 10) << green;
+        QTest::newRow("short device bitmap stretchblt: rows missing")
+            << shortStretch << QPoint(86, 38) << none;
+    }
+    {
+        const QByteArray stretch =
+            rop(srcCopy) + WmfBuilder::words({0, 2, 2, 0, 0, 500, 1000, 0, 0});
+        // Bottom-up bits cut by a row hold the bottom one.
+        const QByteArray cut =
+            WmfBuilder().record(StretchDib, stretch + dib.left(dib.size() - 4)).bytes();
+        QTest::newRow("short bitmap rows: the bottom row held") << cut << QPoint(10, 38) << blue;
+        QTest::newRow("short bitmap rows: the top row missing") << cut << QPoint(10, 10) << none;
+        QByteArray wide = dib;
+        wide[4] = char(0xFF); // width 255: no whole row in the bits
+        QTest::newRow("bitmap wider than its bits is left out")
+            << WmfBuilder().record(StretchDib, stretch + wide).bytes() << QPoint(10, 10) << none;
     }
     {
         // An 8 x 8 one-bit pattern, its four left columns set. A monochrome
@@ -411,6 +436,25 @@ void WmfTest::text_follows_font_alignment_and_colour_data() {
             << b.record(TextOut, hhh + WmfBuilder::words({450, 100})).bytes()
             << QRect(0, 15, 12, 30) << QSize(5, 18);
     }
+    // The escapement is an angle in logical space: with the window's y
+    // flipped 2700 runs up and 900 down. The glyphs stay upright whatever
+    // the mapping (upward runs left of their baseline, downward right).
+    const QByteArray hhh = WmfBuilder::words({3}) + WmfBuilder::text("HHH");
+    const QRect upward(0, 15, 12, 30), downward(8, 3, 14, 32);
+    for (const bool flipped : {false, true})
+        for (const int escapement : {900, 2700}) {
+            WmfBuilder b = base(escapement);
+            if (flipped)
+                b.record(SetWindowOrg, {500, 0}).record(SetWindowExt, {-500, 1000});
+            b.record(SetTextAlign, {24});
+            const bool up = (escapement == 900) != flipped;
+            // Near the foot for an upward run, near the top for a downward one.
+            const int y = (up ? 450 : 50), logicalY = flipped ? 500 - y : y;
+            QTest::newRow(qPrintable(
+                QString("escapement %1, y %2").arg(escapement).arg(flipped ? "up" : "down")))
+                << b.record(TextOut, hhh + WmfBuilder::words({logicalY, 100})).bytes()
+                << (up ? upward : downward) << QSize(5, 18);
+        }
 }
 
 void WmfTest::text_follows_font_alignment_and_colour() {
@@ -450,14 +494,8 @@ void WmfTest::damaged_wmf_fails_with_the_metafile_message_data() {
     QByteArray dib = WmfBuilder::dib(quadrants());
     const QByteArray stretch =
         WmfBuilder::dword(srcCopy) + WmfBuilder::words({0, 2, 2, 0, 0, 500, 1000, 0, 0});
-    QTest::newRow("bitmap rows past the record")
-        << WmfBuilder().record(StretchDib, stretch + dib.left(dib.size() - 4)).bytes();
     QTest::newRow("bitmap header past the record")
         << WmfBuilder().record(StretchDib, stretch + dib.left(20)).bytes();
-    QByteArray wide = dib;
-    wide[4] = char(0xFF); // width 255: rows far longer than the bits held
-    QTest::newRow("bitmap wider than its bits")
-        << WmfBuilder().record(StretchDib, stretch + wide).bytes();
     QTest::newRow("zero units per inch") << WmfBuilder(QRect(0, 0, 10, 10), 0).bytes();
     QTest::newRow("box of no width") << WmfBuilder(QRect(0, 0, 0, 10)).bytes();
     QTest::newRow("box of 32767 units at one per inch")
