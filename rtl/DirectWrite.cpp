@@ -1,5 +1,6 @@
 #include "rtl/DirectWrite.h"
 
+#include "base/DirectIo.h"
 #include "rtl/LargeValues.h"
 
 #include <algorithm>
@@ -10,22 +11,14 @@
 
 namespace rtl {
 
-namespace {
-
-constexpr std::size_t Block = 4096; // size and alignment of a direct write
-
-bool setDirect(int fd, bool on) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
-}
-
-} // namespace
-
+// The stand-in has a loop of its own for its value files: its writes must pass its
+// fault hooks, and the program's must not know the stand-in.
 ssize_t writeDirect(int fd, const std::byte* data, std::size_t size, off_t offset) {
-    if (size < DirectFrom || reinterpret_cast<std::uintptr_t>(data) % Block != 0 ||
-        offset % off_t(Block) != 0 || !setDirect(fd, true))
+    const std::size_t whole =
+        size < DirectFrom ? 0
+                          : std::size_t(base::wholeDirectBlocks(data, std::uint64_t(offset), size));
+    if (whole == 0 || !base::setDirect(fd, true))
         return 0;
-    const std::size_t whole = size / Block * Block;
     std::size_t done = 0;
     int error = 0;
     while (done < whole) {
@@ -41,7 +34,7 @@ ssize_t writeDirect(int fd, const std::byte* data, std::size_t size, off_t offse
             break; // refused or cut short: the rest goes through the cache
     }
     // The rest is written through the cache; a descriptor left direct would refuse it.
-    if (!setDirect(fd, false) && error == 0)
+    if (!base::setDirect(fd, false) && error == 0)
         error = errno;
     if (error != 0) {
         errno = error;

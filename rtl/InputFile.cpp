@@ -61,7 +61,7 @@ InputFile::InputFile(const std::string& path) : fullPath_(absolutePath(path)) {
     if (::stat(path.c_str(), &info) != 0)
         failOpen(fullPath_, errno);
     requireRegularFile(fullPath_, info);
-    fd_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    fd_ = base::FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     // EWOULDBLOCK: another program holds a write lease (a file server's, say).
     if (fd_.get() < 0)
         failOpen(fullPath_, errno == EWOULDBLOCK

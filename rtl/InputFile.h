@@ -4,8 +4,8 @@
 // opened; every failure raises EFOpenError "ファイル <full path> は開けません。 <reason> ".
 #pragma once
 
+#include "base/FileDescriptor.h"
 #include "rtl/Bytes.h"
-#include "rtl/FileDescriptor.h"
 #include "rtl/ReadLease.h"
 
 #include <cstddef>
@@ -60,7 +60,7 @@ private:
     void requireUnchanged() const;
 
     std::string fullPath_;
-    FileDescriptor fd_;
+    base::FileDescriptor fd_;
     ReadLease lease_; // declared after fd_: released before it closes
     Stamp opened_;
     std::uint64_t size_ = 0;

@@ -94,14 +94,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     target_ = followLinks(path);
     // Until the target's own permissions are copied, nobody else may read it.
     const mode_t mode = exists ? 0600 : 0666;
-    fd_ = FileDescriptor(::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    fd_ = base::FileDescriptor(
+        ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd_.get() < 0)
-        fd_ = FileDescriptor(openNamedTemporary(target_, mode, temporary_));
+        fd_ = base::FileDescriptor(openNamedTemporary(target_, mode, temporary_));
     if (fd_.get() < 0 && errno == EACCES) {
         temporary_.clear();
         inPlace_ = true;
-        fd_ =
-            FileDescriptor(::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        fd_ = base::FileDescriptor(
+            ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     }
     if (fd_.get() < 0) {
         temporary_.clear();
@@ -160,7 +161,7 @@ void OutputFile::commit() {
     if (!inPlace_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         failWrite(errno);
     done_ = true;
-    fd_ = FileDescriptor();
+    fd_ = base::FileDescriptor();
 }
 
 } // namespace rtl

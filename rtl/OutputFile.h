@@ -4,7 +4,7 @@
 // then puts in its place (QSaveFile's way, with our error classes).
 #pragma once
 
-#include "rtl/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ private:
     std::string path_;      // as given, for messages
     std::string target_;    // the file to replace: `path` with its links followed
     std::string temporary_; // the named temporary file; empty when it has no name yet
-    FileDescriptor fd_;
+    base::FileDescriptor fd_;
     std::uint64_t written_ = 0;
     bool inPlace_ = false;
     bool done_ = false;

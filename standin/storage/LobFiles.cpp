@@ -29,27 +29,9 @@ std::string reason(int error) {
 
 } // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-int FileDescriptor::release() noexcept {
-    return std::exchange(fd_, -1);
-}
-
 std::shared_ptr<const LobFile> LobFile::open(const std::string& dir, std::int64_t id) {
     const std::string path = lobPathOf(dir, id);
-    FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    base::FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd && errno == ENOENT)
         return nullptr;
     struct stat st {};
@@ -67,7 +49,8 @@ std::uint64_t LobFile::read(std::uint64_t offset, void* buffer, std::uint64_t am
     amount = std::min(amount, length_ - offset);
     auto* out = static_cast<unsigned char*>(buffer);
     std::uint64_t direct = directPart(buffer, offset, amount);
-    const FileDescriptor directFd = direct ? openDirectReader(fd_.get()) : FileDescriptor();
+    const base::FileDescriptor directFd =
+        direct ? openDirectReader(fd_.get()) : base::FileDescriptor();
     if (!directFd)
         direct = 0;
     std::uint64_t done = 0;
@@ -111,13 +94,13 @@ StagedLob::~StagedLob() {
 }
 
 void StagedLob::keep() noexcept {
-    fd_ = FileDescriptor(); // closing releases the lock
+    fd_ = base::FileDescriptor(); // closing releases the lock
 }
 
 void StagedLob::discard() noexcept {
     if (fd_) {
         hooks::unlink(path_.c_str());
-        fd_ = FileDescriptor();
+        fd_ = base::FileDescriptor();
     }
 }
 
@@ -140,7 +123,7 @@ std::int64_t lobIdOfName(const char* name) noexcept {
 }
 
 void syncLobFolder(const std::string& dir) {
-    FileDescriptor fd(hooks::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::FileDescriptor fd(hooks::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd || hooks::fsync(fd.get()) != 0)
         throwWriteError(errno, dir);
 }
@@ -159,7 +142,7 @@ namespace {
 // Hands out the id after the last one recorded in "<dir>/last-id" (at least floor + 1).
 std::int64_t nextId(const std::string& dir, std::int64_t floor) {
     const std::string path = dir + "/last-id";
-    FileDescriptor fd(hooks::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    base::FileDescriptor fd(hooks::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!fd)
         throwWriteError(errno, path);
     while (hooks::flock(fd.get(), LOCK_EX) != 0)
@@ -190,7 +173,8 @@ StagedLob createLob(const std::string& dir, std::int64_t floor) {
         const std::int64_t id = nextId(dir, floor);
         floor = id;
         const std::string path = lobPathOf(dir, id);
-        FileDescriptor fd(hooks::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        base::FileDescriptor fd(
+            hooks::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd) {
             if (errno == EEXIST)
                 continue;
@@ -219,7 +203,7 @@ void throwWriteError(int error, const std::string& path) {
 }
 
 bool removeUnlessHeld(const std::string& path, const std::function<bool()>& stillWanted) {
-    FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    base::FileDescriptor fd(hooks::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd || hooks::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     struct stat st {};

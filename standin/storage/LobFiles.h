@@ -5,31 +5,14 @@
 // committed row does.
 #pragma once
 
+#include "base/FileDescriptor.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace standin::storage {
-
-// Owns a file descriptor; -1 means none. Move-only.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor();
-
-    int get() const noexcept { return fd_; }
-    explicit operator bool() const noexcept { return fd_ >= 0; }
-    int release() noexcept;
-
-private:
-    int fd_ = -1;
-};
 
 // A LOB value open for reading. Once open it reads the same bytes even when
 // the value is deleted meanwhile.
@@ -48,10 +31,10 @@ public:
                        const std::function<void()>& between) const;
 
 private:
-    LobFile(std::int64_t id, FileDescriptor fd, std::uint64_t length)
+    LobFile(std::int64_t id, base::FileDescriptor fd, std::uint64_t length)
         : id_(id), fd_(std::move(fd)), length_(length) {}
     std::int64_t id_;
-    FileDescriptor fd_;
+    base::FileDescriptor fd_;
     std::uint64_t length_;
 };
 
@@ -60,7 +43,7 @@ private:
 // so that the orphan sweep of another session leaves it alone.
 class StagedLob {
 public:
-    StagedLob(std::string path, std::int64_t id, FileDescriptor fd)
+    StagedLob(std::string path, std::int64_t id, base::FileDescriptor fd)
         : path_(std::move(path)), id_(id), fd_(std::move(fd)) {}
     StagedLob(StagedLob&&) noexcept = default;
     StagedLob& operator=(StagedLob&&) noexcept;
@@ -82,7 +65,7 @@ private:
     void discard() noexcept;
     std::string path_;
     std::int64_t id_ = 0;
-    FileDescriptor fd_;
+    base::FileDescriptor fd_;
     std::uint64_t size_ = 0;
 };
 

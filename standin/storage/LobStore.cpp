@@ -4,6 +4,7 @@
 // write-back chunk by chunk made every write wait on it: several times slower.)
 #include "standin/storage/LobStore.h"
 
+#include "base/DirectIo.h"
 #include "standin/common/OwnNames.h"
 #include "standin/common/Sqlite.h"
 #include "standin/hooks/FaultSwitch.h"
@@ -103,7 +104,7 @@ void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t siz
     const int fd = lob.fd();
     const std::uint64_t end = offset + size;
     std::uint64_t direct = offset + directPart(data, offset, size);
-    if (direct > offset && !setDirect(fd, true))
+    if (direct > offset && !base::setDirect(fd, true))
         direct = offset;
     for (std::uint64_t at = offset; at < end;) {
         const std::uint64_t n = std::min(WriteBetweenLinkChecks, (at < direct ? direct : end) - at);
@@ -114,7 +115,7 @@ void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t siz
         if (at < direct && ((w < 0 && errno == EINVAL) || (w >= 0 && std::uint64_t(w) < n))) {
             // Refused or cut short direct: the rest goes through the cache.
             direct = offset;
-            if (!setDirect(fd, false))
+            if (!base::setDirect(fd, false))
                 throwWriteError(errno, lob.path());
             if (w < 0)
                 continue;
@@ -122,7 +123,7 @@ void LobStore::writeAt(const StagedLob& lob, const void* data, std::uint64_t siz
         if (w <= 0)
             throwWriteError(w < 0 ? errno : ENOSPC, lob.path());
         at += std::uint64_t(w);
-        if (at == direct && !setDirect(fd, false))
+        if (at == direct && !base::setDirect(fd, false))
             throwWriteError(errno, lob.path());
     }
 }

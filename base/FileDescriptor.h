@@ -4,17 +4,17 @@
 #include <unistd.h>
 #include <utility>
 
-namespace rtl {
+namespace base {
 
 class FileDescriptor {
 public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
         if (this != &other) {
             reset();
-            fd_ = std::exchange(other.fd_, -1);
+            fd_ = other.release();
         }
         return *this;
     }
@@ -23,6 +23,9 @@ public:
     ~FileDescriptor() { reset(); }
 
     int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    // Gives up the descriptor without closing it.
+    int release() noexcept { return std::exchange(fd_, -1); }
 
 private:
     void reset() noexcept {
@@ -33,4 +36,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace rtl
+} // namespace base
