@@ -1,7 +1,7 @@
 // Line lookup and change rules of the connection's parameter list.
 #include "dataaccess/FDParamList.h"
 
-#include "dataaccess/TextUtil.h"
+#include "base/Ascii.h"
 
 #include <cassert>
 
@@ -26,7 +26,7 @@ std::optional<std::size_t> FDParamList::indexOf(std::string_view name) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const std::string_view l = lines_[i];
         const auto eq = l.find('=');
-        if (equalsIgnoreCase(l.substr(0, eq), name))
+        if (base::equalsIgnoringCase(l.substr(0, eq), name))
             return i;
     }
     return std::nullopt;

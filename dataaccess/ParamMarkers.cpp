@@ -1,7 +1,7 @@
 // A single left-to-right pass that skips quoted text and comments.
 #include "dataaccess/ParamMarkers.h"
 
-#include "dataaccess/TextUtil.h"
+#include "base/Ascii.h"
 
 namespace fd {
 
@@ -41,7 +41,7 @@ std::vector<std::string> findParamMarkers(std::string_view sql) {
             const std::string_view name = sql.substr(start, i - start);
             bool seen = false;
             for (const auto& existing : names)
-                seen = seen || equalsIgnoreCase(existing, name);
+                seen = seen || base::equalsIgnoringCase(existing, name);
             if (!seen)
                 names.emplace_back(name);
         } else {

@@ -1,7 +1,7 @@
 // A short vector of (id, driver) pairs: there is one driver per database kind.
 #include "dataaccess/PhysRegistry.h"
 
-#include "dataaccess/TextUtil.h"
+#include "base/Ascii.h"
 
 #include <string>
 #include <utility>
@@ -18,7 +18,7 @@ std::vector<std::pair<std::string, IPhysDriver*>>& drivers() {
 
 void registerDriver(std::string_view driverId, IPhysDriver* driver) {
     for (auto& entry : drivers()) {
-        if (equalsIgnoreCase(entry.first, driverId)) {
+        if (base::equalsIgnoringCase(entry.first, driverId)) {
             entry.second = driver;
             return;
         }
@@ -28,7 +28,7 @@ void registerDriver(std::string_view driverId, IPhysDriver* driver) {
 
 IPhysDriver* findDriver(std::string_view driverId) {
     for (const auto& entry : drivers())
-        if (equalsIgnoreCase(entry.first, driverId))
+        if (base::equalsIgnoringCase(entry.first, driverId))
             return entry.second;
     return nullptr;
 }

@@ -3,11 +3,11 @@
 // by row into the fields.
 #include "dataaccess/TFDQuery.h"
 
+#include "base/Ascii.h"
 #include "dataaccess/FDErrors.h"
 #include "dataaccess/ParamMarkers.h"
 #include "dataaccess/PhysIntf.h"
 #include "dataaccess/TFDConnection.h"
-#include "dataaccess/TextUtil.h"
 #include "dataaccess/WaitCursorSignals.h"
 
 #include <cassert>
@@ -68,14 +68,14 @@ void TFDQuery::textChanged() {
 
 TFDParam& TFDQuery::paramByName(std::string_view name) {
     for (auto& param : params_)
-        if (equalsIgnoreCase(param->name(), name))
+        if (base::equalsIgnoringCase(param->name(), name))
             return *param;
     throw compError(compParamNotFound, "パラメータ [" + std::string(name) + "] が見つかりません。");
 }
 
 TField& TFDQuery::fieldByName(std::string_view name) {
     for (auto& field : fields_)
-        if (equalsIgnoreCase(field->name(), name))
+        if (base::equalsIgnoringCase(field->name(), name))
             return *field;
     throw compError(compFieldNotFound, "フィールド [" + std::string(name) + "] が見つかりません。");
 }

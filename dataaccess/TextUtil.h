@@ -1,6 +1,5 @@
-// Small ASCII text helpers shared by the data-access layer and its drivers:
-// letter-case-blind comparison and trimming (identifiers and settings are
-// ASCII; other bytes compare as they are).
+// Trimming of settings and identifiers, shared by the data-access layer and its
+// drivers; their case folding is base/Ascii.h's.
 #pragma once
 
 #include <string>
@@ -8,8 +7,6 @@
 
 namespace fd {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept;
-std::string toUpperAscii(std::string_view text);
 // Without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string_view trimmed(std::string_view text) noexcept;
 

@@ -2,6 +2,7 @@
 // pieces it yields are parts of it, trimmed, and the identifier never keeps
 // the "<LOCAL>" placeholder; reading is a pure function of the text.
 #include "oradriver/ConnectTarget.h"
+#include "base/Ascii.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkTrimmed(target.password, "password keeps blanks");
         checkTrimmed(target.identifier, "identifier keeps blanks");
     }
-    std::string upper = target.identifier;
-    for (char& c : upper)
-        c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    if (upper == "<LOCAL>")
+    if (base::equalsIgnoringCase(target.identifier, "<LOCAL>"))
         fault("identifier keeps <LOCAL>");
     const ora::ConnectTarget again = ora::readConnectTarget(text);
     if (again.user != target.user || again.password != target.password ||

@@ -4,6 +4,8 @@
 // FULLWIDTH TILDE as Microsoft's code page 932 does.
 #include "ociapi/CharacterSets.h"
 
+#include "base/Ascii.h"
+
 #include <array>
 
 namespace oci {
@@ -23,18 +25,6 @@ constexpr std::array<CharacterSet, 11> table = {{
     {OCI_CHARSET_AL16UTF16, "AL16UTF16", "UTF-16BE", 4},
 }};
 
-char upper(char c) noexcept {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
-}
 } // namespace
 
 std::span<const CharacterSet> characterSets() noexcept {
@@ -50,7 +40,7 @@ const CharacterSet* characterSetById(ub2 id) noexcept {
 
 const CharacterSet* characterSetByName(std::string_view name) noexcept {
     for (const CharacterSet& set : table)
-        if (sameName(set.name, name))
+        if (base::equalsIgnoringCase(set.name, name))
             return &set;
     return nullptr;
 }

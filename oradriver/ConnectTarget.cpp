@@ -2,6 +2,7 @@
 // "/" and the last "@", so a password may itself hold "/" or "@".
 #include "oradriver/ConnectTarget.h"
 
+#include "base/Ascii.h"
 #include "dataaccess/TextUtil.h"
 #include "ociapi/OciDefs.h"
 
@@ -22,7 +23,7 @@ constexpr std::array<std::pair<std::string_view, unsigned>, 6> loginModes = {{
 
 unsigned privilegeOf(std::string_view mode) {
     for (const auto& [name, value] : loginModes)
-        if (fd::equalsIgnoreCase(name, mode))
+        if (base::equalsIgnoringCase(name, mode))
             return value;
     return 0;
 }
@@ -30,7 +31,7 @@ unsigned privilegeOf(std::string_view mode) {
 
 ConnectTarget readConnectTarget(std::string_view text) {
     ConnectTarget target;
-    const std::string upper = fd::toUpperAscii(text);
+    const std::string upper = base::upperAscii(text);
     const auto asPos = upper.rfind(" AS ");
     const auto atPos = text.rfind('@');
     const bool structured = (atPos != std::string_view::npos || asPos != std::string::npos) &&
@@ -53,7 +54,7 @@ ConnectTarget readConnectTarget(std::string_view text) {
         if (slash != std::string_view::npos)
             target.password = std::string(fd::trimmed(rest.substr(slash + 1)));
     }
-    if (fd::equalsIgnoreCase(fd::trimmed(target.identifier), "<LOCAL>"))
+    if (base::equalsIgnoringCase(fd::trimmed(target.identifier), "<LOCAL>"))
         target.identifier.clear();
     return target;
 }

@@ -1,6 +1,7 @@
 // Connecting and disconnecting in the client's documented order.
 #include "oradriver/OraConnection.h"
 
+#include "base/Ascii.h"
 #include "dataaccess/TextUtil.h"
 #include "oradriver/OraCommand.h"
 
@@ -33,12 +34,12 @@ const oci::CharacterSet& convertibleSet(ub2 id) {
 
 ub2 characterSetId(const OciApi& api, const std::string& name) {
     const std::string_view wanted = fd::trimmed(name);
-    if (wanted.empty() || fd::equalsIgnoreCase(wanted, "<NLS_LANG>"))
+    if (wanted.empty() || base::equalsIgnoringCase(wanted, "<NLS_LANG>"))
         return 0;
     // The lookup needs an environment; 0 must never be passed on, because
     // 0 means "the client's own" to OCIEnvNlsCreate.
     const EnvHandle env = createEnv(api, OCI_CHARSET_AL32UTF8);
-    const std::string upper = fd::toUpperAscii(wanted);
+    const std::string upper = base::upperAscii(wanted);
     const ub2 id =
         api.OCINlsCharSetNameToId(env.get(), reinterpret_cast<const OraText*>(upper.c_str()));
     if (id == 0)

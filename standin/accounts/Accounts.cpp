@@ -3,8 +3,8 @@
 // tests that ask for them, see cheapHashVariable).
 #include "standin/accounts/Accounts.h"
 
+#include "base/Ascii.h"
 #include "standin/accounts/Admin.h"
-#include "standin/common/Text.h"
 #include "standin/hooks/FaultVfs.h"
 
 #include <sodium.h>
@@ -46,7 +46,7 @@ std::string hashOf(std::string_view password) {
 std::string checkedUser(std::string_view user) {
     if (!common::isValidName(user, false))
         throw AdminError("invalid user name '" + std::string(user) + "'");
-    return common::upper(user);
+    return base::upperAscii(user);
 }
 
 void bindText(sqlite3_stmt* s, int index, std::string_view text) {
@@ -99,7 +99,7 @@ void Accounts::add(std::string_view user, std::string_view password, bool extern
 void Accounts::setPassword(std::string_view user, std::string_view password) {
     const sqlite3_int64 id = require(user);
     if (password.empty())
-        throw AdminError("the password of " + common::upper(user) + " is empty");
+        throw AdminError("the password of " + base::upperAscii(user) + " is empty");
     common::Stmt s = common::prepare(
         db_.get(), "UPDATE account SET hash = ?, external = 0, expires_at = NULL WHERE rowid = ?");
     bindText(s.get(), 1, hashOf(password));
@@ -151,7 +151,7 @@ Accounts::Login Accounts::logIn(std::string_view user, std::string_view password
         throw common::OraError(common::errc::InternalError, "libsodium cannot be initialised");
     if (!common::isValidName(user, false))
         throw common::OraError(common::errc::InvalidLogon);
-    const std::string name = common::upper(user);
+    const std::string name = base::upperAscii(user);
     common::Stmt s = common::prepare(
         db_.get(), "SELECT rowid, hash FROM account WHERE name = ? AND external = 0");
     bindText(s.get(), 1, name);
@@ -172,7 +172,7 @@ Accounts::Login Accounts::logIn(std::string_view user, std::string_view password
 Accounts::Login Accounts::logInExternal(std::string_view osUser) {
     if (!common::isValidName(osUser, false))
         throw common::OraError(common::errc::InvalidLogon);
-    const std::string name = common::upper(osUser);
+    const std::string name = base::upperAscii(osUser);
     common::Stmt s =
         common::prepare(db_.get(), "SELECT rowid FROM account WHERE name = ? AND external = 1");
     bindText(s.get(), 1, name);

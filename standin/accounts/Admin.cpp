@@ -2,8 +2,8 @@
 // accounts database, does one thing and closes it again.
 #include "standin/accounts/Admin.h"
 
+#include "base/Ascii.h"
 #include "standin/accounts/Accounts.h"
-#include "standin/common/Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,7 +27,7 @@ void makeDirs(const std::string& path) {
 common::ServiceRef serviceIn(const std::string& home, const std::string& service) {
     if (!common::isValidName(service, true))
         throw AdminError("invalid service name '" + service + "'");
-    const std::string name = common::upper(service);
+    const std::string name = base::upperAscii(service);
     return common::ServiceRef{name, home + "/" + name};
 }
 

@@ -3,8 +3,8 @@
 // expression's), from the value in the first row.
 #include "standin/client/Describe.h"
 
+#include "base/Ascii.h"
 #include "standin/common/Service.h"
-#include "standin/common/Text.h"
 #include "standin/sql/DeclaredType.h"
 
 #include <string>
@@ -57,7 +57,7 @@ Column describeColumn(sqlite3* db, sqlite3_stmt* s, int i, bool hasRow) {
     const char* declared = sqlite3_column_decltype(s, i);
     const auto type = sql::DeclaredType::parse(declared ? declared : "");
     Column c = type ? fromDeclared(*type) : fromValue(s, i, hasRow);
-    c.name = common::upper(sqlite3_column_name(s, i));
+    c.name = base::upperAscii(sqlite3_column_name(s, i));
     const char* table = sqlite3_column_table_name(s, i);
     const char* origin = sqlite3_column_origin_name(s, i);
     int notNull = 0, primaryKey = 0;

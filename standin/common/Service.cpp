@@ -1,8 +1,8 @@
 // Stand-in home, service folders and connect-identifier reading.
 #include "standin/common/Service.h"
 
+#include "base/Ascii.h"
 #include "standin/common/Errors.h"
-#include "standin/common/Text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -85,7 +85,7 @@ std::string serviceNameOf(std::string_view connectIdentifier) {
         if (text.empty())
             throw OraError(errc::BadServiceName);
     }
-    std::string name = upper(text);
+    std::string name = base::upperAscii(text);
     if (name.front() == '(') {
         std::string value = descriptorValue(name, "SERVICE_NAME");
         name = value.empty() ? descriptorValue(name, "SID") : value;

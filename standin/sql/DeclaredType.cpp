@@ -1,8 +1,8 @@
 // Writing and reading the declared-type spelling of a stored column.
 #include "standin/sql/DeclaredType.h"
 
+#include "base/Ascii.h"
 #include "standin/common/Service.h"
-#include "standin/common/Text.h"
 
 #include <charconv>
 
@@ -25,7 +25,7 @@ std::string DeclaredType::spelling() const {
 }
 
 std::optional<DeclaredType> DeclaredType::parse(std::string_view spelling) {
-    const std::string text = common::upper(spelling);
+    const std::string text = base::upperAscii(spelling);
     const auto open = text.find('(');
     const std::string_view name = std::string_view(text).substr(0, open);
     // The numbers in the parentheses: "(14,2)", "(-3)" or "(10)".

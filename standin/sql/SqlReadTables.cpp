@@ -2,8 +2,8 @@
 // stand-in stores, and DROP TABLE.
 #include "standin/sql/SqlReader.h"
 
+#include "base/Ascii.h"
 #include "standin/common/Service.h"
-#include "standin/common/Text.h"
 
 #include <charconv>
 
@@ -101,7 +101,7 @@ CreateTable Reader::createTable() {
     ct.table = identifier(common::errc::InvalidTableName);
     if (symbol("."))
         fail(common::errc::Unimplemented); // another schema's table
-    if (common::upper(ct.table).rfind("SQLITE_", 0) == 0)
+    if (base::upperAscii(ct.table).rfind("SQLITE_", 0) == 0)
         throw ParseError(common::errc::NameInUse, at); // names SQLite keeps for its own tables
     if (word("AS") || word("OF") || word("SHARING"))
         fail(common::errc::Unimplemented);

@@ -7,9 +7,9 @@
 
 #include "ociapi/OciDefs.h"
 
+#include "base/Ascii.h"
 #include "standin/common/Errors.h"
 #include "standin/common/Service.h"
-#include "standin/common/Text.h"
 
 #include <cctype>
 #include <cstring>
@@ -37,9 +37,9 @@ std::string Token::name() const {
     case QuotedId:
         return std::string(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0));
     case Placeholder:
-        return common::upper(text.substr(1));
+        return base::upperAscii(text.substr(1));
     default:
-        return common::upper(text);
+        return base::upperAscii(text);
     }
 }
 
@@ -47,7 +47,7 @@ bool Token::is(std::string_view keyword) const {
     if (kind != Word || text.size() != keyword.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != keyword[i])
+        if (base::upperAscii(text[i]) != keyword[i])
             return false;
     return true;
 }
@@ -181,7 +181,7 @@ std::string placeholderName(std::string_view name) {
         name.remove_prefix(1);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         return std::string(name.substr(1, name.size() - 2));
-    return common::upper(name);
+    return base::upperAscii(name);
 }
 
 std::string sqlId(std::string_view sql) {

@@ -3,9 +3,9 @@
 
 #include "ociapi/OciDefs.h"
 
+#include "base/Ascii.h"
 #include "standin/common/OwnNames.h"
 #include "standin/common/Sqlite.h"
-#include "standin/common/Text.h"
 #include "standin/storage/ConstraintNumbers.h"
 #include "standin/storage/LobStore.h"
 #include "standin/storage/Session.h"
@@ -87,10 +87,10 @@ std::vector<std::string> failedColumns(std::string_view message, std::string& ta
         std::string_view item = message.substr(0, comma);
         const auto dot = item.find('.');
         if (dot != std::string_view::npos) {
-            table = common::upper(item.substr(0, dot));
+            table = base::upperAscii(item.substr(0, dot));
             item.remove_prefix(dot + 1);
         }
-        out.push_back(common::upper(item));
+        out.push_back(base::upperAscii(item));
         message = comma == std::string_view::npos ? std::string_view() : message.substr(comma + 2);
     }
     return out;
@@ -107,7 +107,8 @@ std::string constraintName(sqlite3* db, const std::string& table,
     while (common::nextRow(s.get())) {
         const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         const bool isPrimary = *sqlite3_column_text(s.get(), 1) == 'P';
-        if (common::upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2))) == wanted)
+        if (base::upperAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2))) ==
+            wanted)
             return name;
         if (isPrimary == primary && fallback.empty())
             fallback = name;
@@ -118,8 +119,8 @@ std::string constraintName(sqlite3* db, const std::string& table,
 // The identifier after `prefix` in SQLite's message, for ORA-00904's text.
 std::string identifierAfter(std::string_view message, std::string_view prefix) {
     const auto at = message.find(prefix);
-    return common::upper(at == std::string_view::npos ? message
-                                                      : message.substr(at + prefix.size()));
+    return base::upperAscii(at == std::string_view::npos ? message
+                                                         : message.substr(at + prefix.size()));
 }
 
 // ORA-00904's text for `identifier`: "\"NAME\": invalid identifier".
@@ -163,7 +164,7 @@ std::vector<sql::ColumnInfo> SessionSchema::columns(const std::string& storedNam
     std::vector<sql::ColumnInfo> out;
     while (common::nextRow(s.get())) {
         sql::ColumnInfo c;
-        c.name = common::upper(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        c.name = base::upperAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
         c.type = sql::DeclaredType::parse(type ? type : "");
         c.notNull = sqlite3_column_int(s.get(), 2) != 0;

@@ -2,10 +2,10 @@
 // The older names are spelt here and nowhere else.
 #include "standin/storage/OwnSchema.h"
 
+#include "base/Ascii.h"
 #include "standin/common/OwnNames.h"
 #include "standin/common/Service.h"
 #include "standin/common/Sqlite.h"
-#include "standin/common/Text.h"
 #include "standin/sql/DeclaredType.h"
 #include "standin/storage/LobStore.h"
 
@@ -94,7 +94,7 @@ std::vector<std::string> blobColumns(sqlite3* db, const std::string& table) {
     std::vector<std::string> out;
     while (common::nextRow(s.get())) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        const auto declared = sql::DeclaredType::parse(type ? common::upper(type) : "");
+        const auto declared = sql::DeclaredType::parse(type ? base::upperAscii(type) : "");
         if (declared && declared->base == sql::DeclaredType::Blob)
             out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     }
