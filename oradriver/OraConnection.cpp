@@ -2,6 +2,7 @@
 #include "oradriver/OraConnection.h"
 
 #include "base/Ascii.h"
+#include "base/Secret.h"
 #include "dataaccess/TextUtil.h"
 #include "oradriver/OraCommand.h"
 
@@ -82,13 +83,15 @@ OraConnection::OraConnection(const OciApi& api, const ConnectSettings& settings)
         credentials = OCI_CRED_RDBMS;
         std::string user = toClient(settings.user, "ユーザー名");
         std::string password = toClient(settings.password, "パスワード");
+        // The client keeps its own copy; ours goes on every path out, a failed call's too.
+        // The stand-in wipes its copies with the same base::wipe.
+        const base::WipeOnExit wipePassword(password);
         call(api.OCIAttrSet(session_.get(), OCI_HTYPE_SESSION, user.data(),
                             static_cast<ub4>(user.size()), OCI_ATTR_USERNAME, e),
              "OCIAttrSet (user name)");
         call(api.OCIAttrSet(session_.get(), OCI_HTYPE_SESSION, password.data(),
                             static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, e),
              "OCIAttrSet (password)");
-        std::fill(password.begin(), password.end(), '\0');
     }
     call(api.OCISessionBegin(svc(), e, session_.get(), credentials, settings.privilege),
          "OCISessionBegin (logging on)");

@@ -7,7 +7,7 @@
 #include "standin/client/Statement.h"
 #include "standin/storage/Session.h"
 
-#include <sodium.h>
+#include "base/Secret.h"
 
 #include <cstring>
 
@@ -238,7 +238,7 @@ sword set(Handle* h, void* value, ub4 size, ub4 attr) {
             break;
         std::string text(value ? static_cast<const char*>(value) : "", value ? size : 0);
         std::string& field = attr == OCI_ATTR_USERNAME ? ses->user : ses->password;
-        sodium_memzero(field.data(), field.size());
+        base::wipe(field);
         field = std::move(text);
         return OCI_SUCCESS;
     }

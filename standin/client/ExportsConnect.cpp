@@ -7,9 +7,9 @@
 #include "standin/client/Statement.h"
 #include "standin/hooks/Counters.h"
 
+#include "base/Secret.h"
 #include <cstring>
 #include <pwd.h>
-#include <sodium.h>
 #include <unistd.h>
 
 using namespace standin;
@@ -238,13 +238,8 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessi
         } else if (credt == OCI_CRED_RDBMS) {
             const ub2 charset = clientCharset(ses);
             std::string password = decodeClient(charset, ses->password);
-            try {
-                login = accounts.logIn(decodeClient(charset, ses->user), password);
-            } catch (...) {
-                sodium_memzero(password.data(), password.size());
-                throw;
-            }
-            sodium_memzero(password.data(), password.size());
+            const base::WipeOnExit wipePassword(password);
+            login = accounts.logIn(decodeClient(charset, ses->user), password);
         } else {
             throw common::OraError(common::errc::InvalidLogon);
         }

@@ -4,7 +4,7 @@
 #include "standin/client/Statement.h"
 #include "standin/storage/Session.h"
 
-#include <sodium.h>
+#include "base/Secret.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,7 +29,7 @@ Registry& registry() {
 } // namespace
 
 SessionHandle::~SessionHandle() {
-    sodium_memzero(password.data(), password.size());
+    base::wipe(password);
 }
 
 StmtHandle::StmtHandle(Handle* p, std::unique_ptr<Statement> s)
