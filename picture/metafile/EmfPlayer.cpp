@@ -94,7 +94,7 @@ public:
         const RecordReader file(records());
         Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
         playback.decodeRaster = decodeRaster_;
-        painter.setWorkArea(header_.deviceFrame, size().width() / header_.deviceFrame.width());
+        painter.setWorkArea(header_.deviceFrame, QSizeF(size()));
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)
             plus.emplace(playback, header_.plusDpi, decodeRaster_);

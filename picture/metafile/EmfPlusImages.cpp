@@ -33,8 +33,9 @@ enum PixelFormat : std::uint32_t {
 // otherwise ask for gigabytes.
 constexpr long long maxImagePixels = 1LL << 24;
 // Work units a decoded pixel costs: decoding it, and the memory it holds
-// while the picture plays.
-constexpr double pixelUnits = 1;
+// while the picture plays (the budget then holds at most 25 million
+// pixels, 100 MB, at once).
+constexpr double pixelUnits = 2;
 
 QImage::Format qtFormat(std::uint32_t format) {
     switch (format) {

@@ -195,13 +195,18 @@ void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevic
     work_ += covered.width() * covered.height() / whole * wholePictureUnits;
 }
 
+QTransform MetafilePainter::toNatural() const {
+    if (!(workArea_.width() > 0 && workArea_.height() > 0))
+        return {};
+    return QTransform::fromTranslate(-workArea_.left(), -workArea_.top()) *
+           QTransform::fromScale(natural_.width() / workArea_.width(),
+                                 natural_.height() / workArea_.height());
+}
+
 std::vector<QPolygonF> MetafilePainter::naturalPolygons(const QPainterPath& shape,
                                                         const QTransform& toDevice) const {
-    const QTransform toNatural = toDevice *
-                                 QTransform::fromTranslate(-workArea_.left(), -workArea_.top()) *
-                                 QTransform::fromScale(pixelsPerDevice_, pixelsPerDevice_);
-    std::vector<QPolygonF> polygons = controlPolygons(shape, toNatural);
-    const QRectF reach = QRectF(QPointF(0, 0), workArea_.size() * pixelsPerDevice_)
+    std::vector<QPolygonF> polygons = controlPolygons(shape, toDevice * toNatural());
+    const QRectF reach = QRectF(QPointF(0, 0), natural_)
                              .adjusted(-rasterReach, -rasterReach, rasterReach, rasterReach);
     if (!within(polygons, reach))
         failMetafile();
@@ -210,22 +215,20 @@ std::vector<QPolygonF> MetafilePainter::naturalPolygons(const QPainterPath& shap
 
 void MetafilePainter::chargeFill(const QPainterPath& shape, const QTransform& toDevice) {
     chargeArea(shape.boundingRect(), toDevice);
-    const double height = workArea_.height() * pixelsPerDevice_;
-    work_ += rasterWork(naturalPolygons(shape, toDevice), 0, height);
+    work_ += rasterWork(naturalPolygons(shape, toDevice), 0, natural_.height());
 }
 
 void MetafilePainter::chargeClip(const ClipArea& clip) {
     if (clip.isRegion())
         return;
-    const double height = workArea_.height() * pixelsPerDevice_;
-    work_ += rasterWork(naturalPolygons(clip.toPath(), QTransform()), 0, height);
+    work_ += rasterWork(naturalPolygons(clip.toPath(), QTransform()), 0, natural_.height());
 }
 
 void MetafilePainter::chargeStroke(const QPainterPath& shape, const QTransform& toDevice,
                                    double width) {
     const std::vector<QPolygonF> polygons = naturalPolygons(shape, toDevice);
-    const double pixels = std::max(1.0, width * pixelsPerDevice_);
-    const QSizeF natural = workArea_.size() * pixelsPerDevice_;
+    const double pixels = std::max(1.0, width * scaleOf(toNatural()));
+    const QSizeF natural = natural_;
     const double out = pixels / 2 + 1;
     const QRectF near = QRectF(QPointF(0, 0), natural).adjusted(-out, -out, out, out);
     double length = 0;

@@ -39,12 +39,12 @@ public:
     MetafilePainter& operator=(const MetafilePainter&) = delete;
 
     bool isDryRun() const noexcept { return !painter_; }
-    // Where the picture lies in device units, and pixels of its natural
-    // size per device unit, for measuring the work of shapes; without it
-    // shapes cost nothing.
-    void setWorkArea(const QRectF& deviceArea, double pixelsPerDevice) {
+    // Where the picture lies in device units, and its natural size in
+    // pixels, for measuring the work of shapes; without it shapes cost
+    // nothing.
+    void setWorkArea(const QRectF& deviceArea, QSizeF natural) {
         workArea_ = deviceArea.normalized();
-        pixelsPerDevice_ = pixelsPerDevice;
+        natural_ = natural;
     }
     // The work done since the last call beyond what the records count, the
     // same in a dry run as in painting. It follows what the raster engine
@@ -176,7 +176,9 @@ private:
     QImage monoPattern_;
     double work_ = 0;
     QRectF workArea_;
-    double pixelsPerDevice_ = 1;
+    QSizeF natural_;
+    // Device units to natural pixels about the picture's corner.
+    QTransform toNatural() const;
 };
 
 } // namespace picture::metafile

@@ -72,7 +72,7 @@ public:
         // As a program placing the picture sets up its device: the window
         // maps onto the box until the records say otherwise.
         const QRectF& box = header_.box;
-        painter.setWorkArea(box, 96 / header_.unitsPerInch);
+        painter.setWorkArea(box, QSizeF(size()));
         playback.dc.state.mapping =
             Mapping{MapMode::Anisotropic, box.topLeft(), box.size(), box.topLeft(), box.size()};
         const wmf::HandlerTable& table = handlers();

@@ -57,12 +57,12 @@ QByteArray emfBezierUnderHugeScale() {
         .bytes();
 }
 
-QByteArray emfPlusBeziersUnderHugeScale() {
+QByteArray emfPlusBeziersAtHugeCoordinates() {
     EmfPlusBuilder b({384, 288});
     b.object(1, emfplus::PenObject, EmfPlusBuilder::pen(1, Qt::black));
-    b.plus(emfplus::ScaleWorldTransform, 0, EmfBuilder::floats({1e20f, 1e20f}));
     b.plus(emfplus::DrawBeziers, 1,
-           EmfBuilder::words({4}) + EmfPlusBuilder::points({{0, 0}, {10, 20}, {20, -20}, {30, 0}}));
+           EmfBuilder::words({4}) +
+               EmfPlusBuilder::points({{0, 0}, {1e20, 2e20}, {2e20, -2e20}, {3e20, 0}}));
     return b.bytes();
 }
 

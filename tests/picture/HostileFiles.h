@@ -53,9 +53,9 @@ QByteArray wmfWideStar(int points, int width);
 QByteArray emfFontEscapementLeast();
 
 // Strokes whose length a naive measure takes seconds to find: one Bézier
-// under a world scale of 10^20, in EMF and in EMF+.
+// under a world scale of 10^20 in EMF, one of coordinates of 10^20 in EMF+.
 QByteArray emfBezierUnderHugeScale();
-QByteArray emfPlusBeziersUnderHugeScale();
+QByteArray emfPlusBeziersAtHugeCoordinates();
 // Two zigzag paths of `points` points crossing each other everywhere,
 // combined into the clip by exclusive or: in EMF by SelectClipPath, in EMF+
 // by SetClipPath; and an EMF+ region object combining them so, filled.

@@ -430,7 +430,7 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
     // Work the raster engine would pay far past the budget, refused before
     // it is done.
     QTest::newRow("a Bézier under a world scale of 1e20") << emfBezierUnderHugeScale();
-    QTest::newRow("EMF+ Béziers under a world scale of 1e20") << emfPlusBeziersUnderHugeScale();
+    QTest::newRow("EMF+ Béziers at coordinates of 1e20") << emfPlusBeziersAtHugeCoordinates();
     QTest::newRow("zigzag clip paths combined by exclusive or") << emfXoringZigzagClipPaths(200);
     QTest::newRow("EMF+ zigzag clips combined by exclusive or") << emfPlusXoringZigzagClips(200);
     QTest::newRow("EMF+ region of zigzags combined by exclusive or")
