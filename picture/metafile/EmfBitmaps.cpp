@@ -11,6 +11,7 @@
 #include <QRegion>
 
 #include <array>
+#include <cmath>
 
 namespace picture::metafile::emf {
 
@@ -27,13 +28,17 @@ struct Source {
     std::optional<Dib> dib;
     QImage image;
 };
-Source source(const Playback& p, const RecordReader& r, std::size_t usageAt, std::size_t at,
+Source source(Playback& p, const RecordReader& r, std::size_t usageAt, std::size_t at,
               bool alpha = false) {
     Source s;
     if (r.u32(at + 4) == 0)
         return s;
     s.dib = readDib(r, r.u32(at), r.u32(at + 4), r.u32(at + 8), r.u32(at + 12),
                     r.u32(usageAt) == dibPalColors, r.u32(usageAt) == dibPalIndices);
+    // Each record decodes its bitmap anew, and a compressed one (RLE, JPEG,
+    // PNG) can claim many pixels in few bytes: a unit a pixel, in a dry run
+    // as in painting.
+    p.spend(double(s.dib->width) * std::abs(double(s.dib->height)));
     if (!p.painter.isDryRun())
         s.image = alpha ? decodeDibWithAlpha(*s.dib, p.decodeBitmap)
                         : decodeDib(*s.dib, p.decodeBitmap, p.decodeRaster);
