@@ -69,6 +69,20 @@ void exec(sqlite3* db, const char* text) {
         throw failure(db);
 }
 
+WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) {
+    exec(db_, "BEGIN IMMEDIATE");
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!committed_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteTransaction::commit() {
+    exec(db_, "COMMIT");
+    committed_ = true;
+}
+
 bool nextRow(sqlite3_stmt* s) {
     return nextRow(s, [s](int) { return failure(sqlite3_db_handle(s)); });
 }

@@ -43,6 +43,25 @@ Stmt prepare(sqlite3* db, std::string_view text);
 // Runs statements without results; throws failure(db).
 void exec(sqlite3* db, const char* text);
 
+// One write transaction for the length of a scope, for work that begins and ends
+// in one call: BEGIN IMMEDIATE when made (the write lock; throws failure(db)), COMMIT
+// by commit() (throws failure(db)), and ROLLBACK when the scope ends without a
+// commit that succeeded. A session's own transaction spans client calls and is not
+// one of these (see Session).
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit();
+
+private:
+    sqlite3* db_;
+    bool committed_ = false;
+};
+
 // Steps `s` to its next row. A read has three outcomes: true with a row, false
 // when there is none (left), or a thrown error; an error is never read as "no
 // row". `translate(rc)` makes the error from SQLite's extended result code.

@@ -175,7 +175,6 @@ void LobStore::installDeleteTrigger(sqlite3* db, std::string_view table, std::st
 }
 
 void LobStore::collect() noexcept {
-    bool began = false;
     try {
         std::vector<std::int64_t> ids;
         {
@@ -189,18 +188,16 @@ void LobStore::collect() noexcept {
             hooks::unlink(lobPathOf(dir_, id).c_str());
         // Forgetting the ids may wait for no other writer: what stays is removed next time.
         sqlite3_busy_timeout(db_, 0);
+        common::WriteTransaction transaction(db_);
         common::Stmt forget = common::prepare(db_, "DELETE FROM " + gone() + " WHERE id = ?");
-        common::exec(db_, "BEGIN IMMEDIATE");
-        began = true;
         for (std::int64_t id : ids) {
             sqlite3_bind_int64(forget.get(), 1, id);
             common::run(db_, forget.get());
             sqlite3_reset(forget.get());
         }
-        common::exec(db_, "COMMIT");
+        transaction.commit();
     } catch (...) {
-        if (began && !sqlite3_get_autocommit(db_))
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Left for the next call; the transaction rolled back on the way out.
     }
     sqlite3_busy_timeout(db_, common::BusyTimeoutMs);
 }

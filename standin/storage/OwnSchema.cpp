@@ -128,16 +128,10 @@ void apply(sqlite3* db, const Plan& plan) {
 void prepareOwnSchema(sqlite3* db) {
     if (planFor(listing(db)).empty())
         return;
-    common::exec(db, "BEGIN IMMEDIATE");
-    try {
-        // Planned again under the write lock: another session may have done it meanwhile.
-        apply(db, planFor(listing(db)));
-        common::exec(db, "COMMIT");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    common::WriteTransaction transaction(db);
+    // Planned again under the write lock: another session may have done it meanwhile.
+    apply(db, planFor(listing(db)));
+    transaction.commit();
 }
 
 } // namespace standin::storage

@@ -87,6 +87,8 @@ void Session::raiseLoss(const common::OraError& e) {
     link_->check();
 }
 
+// The client's transaction is begun, committed and rolled back by separate calls, so
+// no scope can hold it as common::WriteTransaction holds the one-call ones.
 void Session::beginWrite() {
     if (!inTransaction())
         common::exec(db_.get(), "BEGIN IMMEDIATE");
