@@ -139,10 +139,11 @@ void printLinkTable(const LinkActions& actions, const fs::path& work, double rou
     const std::string png = (work / "noise.png").string();
     writeNoisePng(png);
     const std::uint64_t pngSize = fs::file_size(png);
-    const int pngKey = key++;
+    const int pngKey = key;
+    key += times;
     printRow("store-png", sizeText(pngSize),
-             repeat(1, [&](int) { return actions.store(pngKey, png); }), 1, pngSize, roundTripMs,
-             bandwidthMbit);
+             repeat(times, [&](int i) { return actions.store(pngKey + i, png); }), 1, pngSize,
+             roundTripMs, bandwidthMbit);
     printRow("fetch-show", sizeText(pngSize),
              repeat(times, [&](int) { return actions.show(pngKey); }),
              fewestFetchTrips(pngSize, false), pngSize, roundTripMs, bandwidthMbit);
