@@ -108,7 +108,7 @@ public:
 
     const std::vector<Column>& columns() const noexcept { return columns_; }
     ub4 rowCount() const noexcept { return rowCount_; }
-    // OCI_ATTR_SQL_ID: the server's identifier of the text (see sqltext::sqlId).
+    // OCI_ATTR_SQL_ID: the server's identifier of the text (see sql::sqlId).
     const std::string& sqlId() const noexcept { return sqlId_; }
     ub4 rowsFetched() const noexcept { return rowsFetched_; }
     // OCI_ATTR_PARSE_ERROR_OFFSET: the byte offset of the fault when the last execution's
