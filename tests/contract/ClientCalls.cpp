@@ -221,6 +221,35 @@ void ContractTest::prefetch_rows_read_back_as_set() {
     QCOMPARE(read, rows);
 }
 
+// The LOB's length and first bytes asked to come with each row, on the BLOB define
+// (docs/oracle-client.md §19): both taken, the size read back as set.
+void ContractTest::lob_prefetch_on_a_blob_define_reads_back_as_set() {
+    DescribedQuery query(oci_, *client_);
+    QCOMPARE(query.executed, OCI_SUCCESS);
+    OCILobLocator* locator = nullptr;
+    oci_.OCIDescriptorAlloc(client_->env, reinterpret_cast<void**>(&locator), OCI_DTYPE_LOB, 0,
+                            nullptr);
+    sb2 indicator = 0;
+    OCIDefine* define = nullptr;
+    QCOMPARE(oci_.OCIDefineByPos(query.stmt, &define, client_->err, 2, &locator, sizeof locator,
+                                 SQLT_BLOB, &indicator, nullptr, nullptr, OCI_DEFAULT),
+             sword(OCI_SUCCESS));
+    boolean length = 1;
+    const sword lengthSet = oci_.OCIAttrSet(define, OCI_HTYPE_DEFINE, &length, 0,
+                                            OCI_ATTR_LOBPREFETCH_LENGTH, client_->err);
+    ub4 size = 4 << 20;
+    const sword sizeSet = oci_.OCIAttrSet(define, OCI_HTYPE_DEFINE, &size, sizeof size,
+                                          OCI_ATTR_LOBPREFETCH_SIZE, client_->err);
+    ub4 read = 0;
+    const sword sizeRead = oci_.OCIAttrGet(define, OCI_HTYPE_DEFINE, &read, nullptr,
+                                           OCI_ATTR_LOBPREFETCH_SIZE, client_->err);
+    oci_.OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+    QCOMPARE(lengthSet, sword(OCI_SUCCESS));
+    QCOMPARE(sizeSet, sword(OCI_SUCCESS));
+    QCOMPARE(sizeRead, sword(OCI_SUCCESS));
+    QCOMPARE(read, size);
+}
+
 // A client whose exit handler (registered before it loaded the library) frees its
 // handles, after the library's own exit-time clean-up: ODPI-C does exactly this.
 // An IN callback that answers anything but OCI_CONTINUE fails the execution with

@@ -58,6 +58,7 @@ private slots:
     void attribute_the_handle_lacks_is_ora_24315_data();
     void attribute_the_handle_lacks_is_ora_24315();
     void prefetch_rows_read_back_as_set();
+    void lob_prefetch_on_a_blob_define_reads_back_as_set();
     void callback_that_stops_a_store_is_ora_24343();
     void exit_handlers_free_handles_after_the_library_cleaned_up();
 
