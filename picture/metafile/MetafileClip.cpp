@@ -38,9 +38,11 @@ bool upright(const QTransform& t) {
 }
 
 // Work units of the combinations of paths: a pair of edges tested, and a
-// crossing, which costs the path arithmetic a split of both and every
-// later operation on the result its extra edges.
-constexpr double pairUnits = 0.25, crossingUnits = 2000;
+// crossing, which costs the path arithmetic a split of both and every later
+// operation on the result its extra edges, so that n crossings cost about
+// n times (3000 + 1.5 n): Qt 6's exclusive or of crossing zigzags measured,
+// for every play of the picture (the dry run combines too).
+constexpr double pairUnits = 0.25, crossingUnits = 3000, crowdedCrossingUnits = 1.5;
 // Past this many pairs, counting the crossings costs more than it saves:
 // every pair is charged as a crossing.
 constexpr double mostPairs = 1e7;
@@ -158,13 +160,15 @@ double ClipArea::combineCost(const ClipArea& other) const {
                             far = edgesOf(b, a.controlPointRect());
     const double pairs = double(near.size()) * double(far.size());
     double cost = a.elementCount() + b.elementCount();
-    if (pairs > mostPairs)
-        return cost + pairs * crossingUnits;
-    double crossings = 0;
-    for (const Edge& e : near)
-        for (const Edge& f : far)
-            crossings += cross(e, f);
-    return cost + pairs * pairUnits + crossings * crossingUnits;
+    double crossings = pairs;
+    if (pairs <= mostPairs) {
+        crossings = 0;
+        for (const Edge& e : near)
+            for (const Edge& f : far)
+                crossings += cross(e, f);
+        cost += pairs * pairUnits;
+    }
+    return cost + crossings * (crossingUnits + crowdedCrossingUnits * crossings);
 }
 
 ClipArea ClipArea::fromRegion(QRegion region) {

@@ -44,8 +44,9 @@ public:
     // The work of combining this area with `other`, charged before it is
     // done: rectangles for two regions, which Qt's banded arithmetic
     // combines in linear time; for a path, its edges, the pairs of edges
-    // that may cross, and a large share for each pair that does, since
-    // each crossing splits both paths and the result grows by it.
+    // that may cross, and a large share for each pair that does, growing
+    // with their number, since each crossing splits both paths and the
+    // result grows by it.
     double combineCost(const ClipArea& other) const;
 
     // This area combined with `other` by `op`; `this` is the current clip.
