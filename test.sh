@@ -15,9 +15,9 @@ cmake --build build-test -j"$(nproc)"
 cd build-test
 status=0
 ctest --output-on-failure -j"$(nproc)" >ctest.log 2>&1 || status=$?
-# How many fault points each swept journey has, once and persisting; then
-# ctest's own report, whose summary stays the last lines.
-grep -h "fault points" Testing/Temporary/LastTest.log | sed 's/^QINFO *: [^)]*) //' || true
+# How many fault points each swept journey has, once and persisting, and how
+# many power-cut states; then ctest's own report, whose summary stays the last lines.
+grep -hE "fault points|crash states" Testing/Temporary/LastTest.log | sed 's/^QINFO *: [^)]*) //' || true
 # The node-oracledb journey: its versions and steps.
 grep -h -E "^(node-oracledb|Thick mode|step [0-9]+:|all [0-9]+ steps)" Testing/Temporary/LastTest.log || true
 cat ctest.log

@@ -6,6 +6,7 @@
 #include "standin/client/ExportGuard.h"
 #include "standin/client/Statement.h"
 #include "standin/hooks/Counters.h"
+#include "standin/hooks/WriteLog.h"
 
 #include "base/Secret.h"
 #include <cstring>
@@ -370,4 +371,15 @@ STANDIN_EXPORT void SelvaneStandin_FaultAt(int fault, unsigned long n) {
 // 1 when the armed fault has struck since it was armed, else 0.
 STANDIN_EXPORT int SelvaneStandin_FaultStruck(void) {
     return hooks::struck() ? 1 : 0;
+}
+// Starts the write log afresh (1) or stops it (0); see hooks/WriteLog.h.
+STANDIN_EXPORT void SelvaneStandin_RecordWrites(int on) {
+    hooks::recordWrites(on != 0);
+}
+STANDIN_EXPORT unsigned long SelvaneStandin_RecordedWriteCount(void) {
+    return hooks::recordedWriteCount();
+}
+// The `i`-th recorded call (0-based), valid until recording starts again; null past the end.
+STANDIN_EXPORT const hooks::RecordedWrite* SelvaneStandin_RecordedWrite(unsigned long i) {
+    return hooks::recordedWrite(i);
 }

@@ -1,14 +1,18 @@
 // The wrapping VFS: every method forwards to the default VFS's file, after
-// asking the fault switch whether this storage call fails. Calls that only
-// release (close, unlock) or describe (sector size, file controls) never fail,
-// so that a failed journey still lets go of its locks.
+// asking the fault switch whether this storage call fails, and notes what
+// changed the disk in the write log. Calls that only release (close, unlock)
+// or describe (sector size, file controls) never fail, so that a failed
+// journey still lets go of its locks.
 #include "standin/hooks/FaultVfs.h"
 
 #include "standin/hooks/FaultSwitch.h"
+#include "standin/hooks/WriteLog.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 namespace standin::hooks {
 
@@ -18,12 +22,25 @@ namespace {
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    const char* name; // SQLite keeps it valid until xClose; null for a temporary file
 };
 
 sqlite3_vfs* wrapped = nullptr;
 
 sqlite3_file* realOf(sqlite3_file* f) {
     return reinterpret_cast<File*>(f)->real;
+}
+
+const char* nameOf(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->name;
+}
+
+// Notes `op` on `f` when the call succeeded; passes the result code on.
+int noted(int rc, WriteOp op, sqlite3_file* f, std::uint64_t offset = 0, std::uint64_t size = 0,
+          const void* data = nullptr) {
+    if (rc == SQLITE_OK)
+        noteWrite(op, nameOf(f), offset, size, data);
+    return rc;
 }
 
 int fileClose(sqlite3_file* f) {
@@ -42,21 +59,22 @@ int fileWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offse
     if (storageCallFails(StorageCall::Write))
         return SQLITE_IOERR_WRITE;
     sqlite3_file* r = realOf(f);
-    return r->pMethods->xWrite(r, data, amount, offset);
+    return noted(r->pMethods->xWrite(r, data, amount, offset), WriteOp::Write, f,
+                 std::uint64_t(offset), std::uint64_t(amount), data);
 }
 
 int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
     if (storageCallFails(StorageCall::Write))
         return SQLITE_IOERR_TRUNCATE;
     sqlite3_file* r = realOf(f);
-    return r->pMethods->xTruncate(r, size);
+    return noted(r->pMethods->xTruncate(r, size), WriteOp::Truncate, f, 0, std::uint64_t(size));
 }
 
 int fileSync(sqlite3_file* f, int flags) {
     if (storageCallFails(StorageCall::Sync))
         return SQLITE_IOERR_FSYNC;
     sqlite3_file* r = realOf(f);
-    return r->pMethods->xSync(r, flags);
+    return noted(r->pMethods->xSync(r, flags), WriteOp::Sync, f);
 }
 
 int fileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -161,9 +179,13 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->real->pMethods = nullptr;
+    file->name = name;
     if (storageCallFails(StorageCall::Open))
         return SQLITE_CANTOPEN;
+    const bool creates = recordingWrites() && name != nullptr && ::access(name, F_OK) != 0;
     const int rc = wrapped->xOpen(wrapped, name, file->real, flags, outFlags);
+    if (rc == SQLITE_OK && creates)
+        noteWrite(WriteOp::Create, name);
     // SQLite closes a file whose methods are set even when the open failed.
     if (file->real->pMethods)
         file->base.pMethods = &fileMethods;
@@ -173,7 +195,37 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
 int vfsDelete(sqlite3_vfs*, const char* name, int syncDir) {
     if (storageCallFails(StorageCall::Write))
         return SQLITE_IOERR_DELETE;
-    return wrapped->xDelete(wrapped, name, syncDir);
+    const int rc = wrapped->xDelete(wrapped, name, syncDir);
+    if (rc == SQLITE_OK)
+        noteWrite(WriteOp::Remove, name);
+    // A folder sync it asked for is seen where SQLite opens the folder (below).
+    return rc;
+}
+
+// SQLite's unix VFS syncs a folder itself (after creating a journal or WAL file,
+// and on a delete that asks for it), opening it through its replaceable system
+// call "openDirectory": the one place such a sync is seen. Given a file's path,
+// it opens the folder that holds it.
+using OpenDirectory = int (*)(const char*, int*);
+OpenDirectory realOpenDirectory = nullptr;
+
+int watchedOpenDirectory(const char* file, int* fd) {
+    const int rc = realOpenDirectory(file, fd);
+    if (rc == SQLITE_OK) {
+        const std::string path(file);
+        const auto slash = path.rfind('/');
+        noteWrite(WriteOp::SyncFolder, slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : path.substr(0, slash).c_str());
+    }
+    return rc;
+}
+
+void stopWatchingOpenDirectory() noexcept {
+    if (realOpenDirectory)
+        wrapped->xSetSystemCall(wrapped, "openDirectory",
+                                reinterpret_cast<sqlite3_syscall_ptr>(realOpenDirectory));
+    realOpenDirectory = nullptr;
 }
 
 int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* result) {
@@ -255,7 +307,10 @@ public:
         faultVfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
         sqlite3_vfs_register(&faultVfs, 0);
     }
-    ~Registration() { sqlite3_vfs_unregister(&faultVfs); }
+    ~Registration() {
+        stopWatchingOpenDirectory();
+        sqlite3_vfs_unregister(&faultVfs);
+    }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
 };
@@ -265,6 +320,21 @@ public:
 const char* faultVfsName() {
     static const Registration registration;
     return registeredName;
+}
+
+void watchSqliteFolderSyncs(bool on) noexcept {
+    faultVfsName();
+    if (wrapped->iVersion < 3 || !wrapped->xSetSystemCall)
+        return;
+    if (on && !realOpenDirectory) {
+        realOpenDirectory =
+            reinterpret_cast<OpenDirectory>(wrapped->xGetSystemCall(wrapped, "openDirectory"));
+        if (realOpenDirectory)
+            wrapped->xSetSystemCall(wrapped, "openDirectory",
+                                    reinterpret_cast<sqlite3_syscall_ptr>(&watchedOpenDirectory));
+    } else if (!on) {
+        stopWatchingOpenDirectory();
+    }
 }
 
 } // namespace standin::hooks

@@ -11,4 +11,8 @@ namespace standin::hooks {
 // the process, and unregistered when that copy is unloaded.
 const char* faultVfsName();
 
+// Records, while `on`, the folder syncs SQLite makes of its own (after creating a
+// journal or WAL file) in the write log (WriteLog.h).
+void watchSqliteFolderSyncs(bool on) noexcept;
+
 } // namespace standin::hooks

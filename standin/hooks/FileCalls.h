@@ -1,7 +1,8 @@
 // The POSIX calls of the LOB value files, where the fault switch can fail
 // them: each behaves as its namesake, or fails with EIO (-1 and errno) when
 // the switch says this storage call fails. Calls that only release (closing,
-// unlocking) are not here: they never fail by injection.
+// unlocking) are not here: they never fail by injection. What changes the
+// disk is noted in the write log (WriteLog.h).
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ociapi/OciFunctions.h"
+#include "standin/hooks/WriteLog.h"
 
 #include <dlfcn.h>
 
@@ -29,6 +30,9 @@ struct OciLibrary {
     void (*faultAt)(int, unsigned long) = nullptr;
     int (*faultStruck)() = nullptr;
     unsigned long (*roundTrips)(const void* svc) = nullptr; // NULL: every session's
+    void (*recordWrites)(int) = nullptr;
+    unsigned long (*recordedWriteCount)() = nullptr;
+    const standin::hooks::RecordedWrite* (*recordedWrite)(unsigned long) = nullptr;
 
     // Loads $SELVANE_STANDIN_LIB with its test hooks; returns an error text, empty on success.
     std::string load() {
@@ -61,6 +65,9 @@ struct OciLibrary {
         resolve(faultAt, "SelvaneStandin_FaultAt", withHooks);
         resolve(faultStruck, "SelvaneStandin_FaultStruck", withHooks);
         resolve(roundTrips, "SelvaneStandin_RoundTrips", withHooks);
+        resolve(recordWrites, "SelvaneStandin_RecordWrites", withHooks);
+        resolve(recordedWriteCount, "SelvaneStandin_RecordedWriteCount", withHooks);
+        resolve(recordedWrite, "SelvaneStandin_RecordedWrite", withHooks);
         return missing.empty() ? std::string() : "missing:" + missing;
     }
 };
