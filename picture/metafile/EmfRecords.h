@@ -104,6 +104,7 @@ enum Type : std::uint32_t {
     AlphaBlend = 114,
     TransparentBlt = 116,
     GradientFill = 118,
+    SmallTextOut = 108,
     SetTextJustification = 120,
     LastType = 122,
 };

@@ -103,6 +103,9 @@ void addStateHandlers(HandlerTable& t) {
     };
     t[ModifyWorldTransform] = modifyWorld;
     t[SetBkMode] = [](Playback& p, const RecordReader& r) { p.dc.state.backgroundMode = r.u32(8); };
+    t[SetBrushOrgEx] = [](Playback& p, const RecordReader& r) {
+        p.dc.state.brushOrigin = r.point32(8);
+    };
     t[SetPolyFillMode] = [](Playback& p, const RecordReader& r) {
         p.dc.state.polyFillMode = r.u32(8);
     };

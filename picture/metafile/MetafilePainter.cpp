@@ -140,7 +140,8 @@ QPen MetafilePainter::pen(const DcState& dc, const QTransform& toImage) const {
     return pen;
 }
 
-// Hatches and patterns keep their pixel size whatever the mapping.
+// Hatches and patterns keep their pixel size whatever the mapping, and
+// start at the brush origin.
 QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTransform& toImage) {
     QBrush brush;
     switch (b.style) {
@@ -158,7 +159,8 @@ QBrush MetafilePainter::brush(const LogBrush& b, const DcState& dc, const QTrans
     default:
         return QBrush(QColor::fromRgb(b.colour));
     }
-    brush.setTransform(toImage.inverted());
+    brush.setTransform(QTransform::fromTranslate(dc.brushOrigin.x(), dc.brushOrigin.y()) *
+                       toImage.inverted());
     return brush;
 }
 

@@ -121,6 +121,8 @@ struct DcState {
     // The clipping area in device units; null when nothing is clipped.
     std::shared_ptr<const ClipArea> clip;
     QPointF position; // the current position, logical units
+    // Where hatches and patterns start, in pixels of the device drawn on.
+    QPointF brushOrigin;
 };
 
 } // namespace picture::metafile

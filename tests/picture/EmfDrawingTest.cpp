@@ -516,6 +516,35 @@ void EmfDrawingTest::hatch_diagonals_fall_and_rise_as_documented() {
              qPrintable(QString("down %1, up %2").arg(down).arg(up)));
 }
 
+// EMR_SETBRUSHORGEX moves where hatches start: three pixels down moves
+// each horizontal hatch line three rows down.
+void EmfDrawingTest::brush_origin_moves_the_hatch() {
+    auto lines = [](int originY) {
+        EmfBuilder b = page();
+        b.record(SetBrushOrgEx, {0, originY})
+            .record(CreateBrushIndirect, {1, 2, 0, 0})
+            .record(SelectObject, {1})
+            .record(SelectObject, {nullPen})
+            .record(SetBkMode, {1})
+            .record(Rectangle, {10, 10, 190, 90});
+        const QImage image = load(b.bytes()).rendered();
+        QList<int> rows;
+        for (int y = 20; y < 80; ++y)
+            if (qAlpha(image.pixel(100, y)) > 128)
+                rows << y;
+        return rows;
+    };
+    const QList<int> at = lines(0), moved = lines(3);
+    QVERIFY(!at.isEmpty());
+    QList<int> expected;
+    for (int y : at)
+        if (y + 3 < 80)
+            expected << y + 3;
+    for (int y : moved)
+        QVERIFY2(y < 23 || expected.contains(y), qPrintable(QString::number(y)));
+    QVERIFY(!moved.isEmpty() && moved != at);
+}
+
 void EmfDrawingTest::only_halftone_stretching_blends_pixels_data() {
     QTest::addColumn<quint32>("mode");
     QTest::addColumn<bool>("blends");

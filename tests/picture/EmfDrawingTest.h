@@ -12,6 +12,7 @@ private slots:
     void thin_grey_pen_stays_one_grey_pixel();
     void hatch_diagonals_fall_and_rise_as_documented_data();
     void hatch_diagonals_fall_and_rise_as_documented();
+    void brush_origin_moves_the_hatch();
     void only_halftone_stretching_blends_pixels_data();
     void only_halftone_stretching_blends_pixels();
 };

@@ -381,6 +381,33 @@ void MetafileTest::text_width_and_turned_runs_from_the_current_position() {
     QVERIFY(std::abs(twice.bottom() - once.bottom()) <= 2);
 }
 
+// EMR_SMALLTEXTOUT carries its characters in the record, as bytes or
+// UTF-16, with no advances: it draws as EMR_EXTTEXTOUTW does.
+void MetafileTest::small_text_out_draws_as_ext_text_out() {
+    using namespace emr;
+    auto picture = [](quint32 type, const QByteArray& params) {
+        EmfBuilder b(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264});
+        b.record(ExtCreateFontIndirectW, EmfBuilder::words({1, -20, 0, 0, 0, 400, 0, 0}) +
+                                             EmfBuilder::utf16(QString(32, QChar(0))))
+            .record(SelectObject, {1})
+            .record(SetBkMode, {1});
+        return load(b.record(type, params).bytes()).rendered();
+    };
+    constexpr quint32 noRect = 0x100, smallChars = 0x200;
+    const QImage ext = picture(
+        ExtTextOutW, EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 100, 50, 3, 68, noRect, 0, 0, 0}) +
+                         EmfBuilder::utf16("ABH"));
+    const QImage bytes =
+        picture(SmallTextOut, EmfBuilder::words({100, 50, 3, noRect | smallChars, 1, 0, 0}) +
+                                  QByteArray("ABH\0", 4));
+    const QImage wide =
+        picture(SmallTextOut,
+                EmfBuilder::words({100, 50, 3, 0, 1, 0, 0, 0, 0, 0, 0}) + EmfBuilder::utf16("ABH"));
+    QVERIFY(ext != QImage(ext.size(), ext.format()));
+    QVERIFY(bytes == ext);
+    QVERIFY(wide == ext);
+}
+
 void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
     QTest::addColumn<QByteArray>("bytes");
     using namespace emr;
