@@ -12,13 +12,18 @@
 // A fixture matches when at most 1.5% of the pixels are misplaced (taken both
 // ways). Anti-aliasing, hinting and one-pixel shifts stay under it; a missing
 // label, picture or clip, or a wrong colour, goes well over it.
+#include "EmfBuilder.h"
 #include "ProducerComparison.h"
+#include "WmfBuilder.h"
+
+#include "picture/LoadPicture.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QTest>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -81,6 +86,88 @@ const QHash<QString, QString>& libreofficeGaps() {
     return gaps;
 }
 
+// The records the players still skip, as real files hold them, and what a
+// viewer sees for it. A skipped record never fails the picture (checked
+// below); everything else a file draws comes out as the fixtures show.
+struct SkippedRecord {
+    bool wmf;
+    int type;
+    const char* name;
+    const char* effect;
+};
+const std::vector<SkippedRecord>& skippedRecords() {
+    static const std::vector<SkippedRecord> records = {
+        {false, 16, "EMR_SETMAPPERFLAGS", "none: the font is chosen by face and height alone"},
+        {false, 23, "EMR_SETCOLORADJUSTMENT",
+         "halftone stretching ignores the file's gamma, contrast and brightness"},
+        {false, 28, "EMR_SETMETARGN",
+         "the meta region is not kept: a clip the file widens later (or resets) lets drawing "
+         "out past the region it fixed"},
+        {false, 48, "EMR_SELECTPALETTE", "none on a true-colour picture"},
+        {false, 50, "EMR_SETPALETTEENTRIES", "none on a true-colour picture"},
+        {false, 51, "EMR_RESIZEPALETTE", "none on a true-colour picture"},
+        {false, 52, "EMR_REALIZEPALETTE", "none on a true-colour picture"},
+        {false, 53, "EMR_EXTFLOODFILL", "the fill is lost: the area stays as it was"},
+        {false, 65, "EMR_FLATTENPATH", "none: curves are flattened as they are drawn"},
+        {false, 66, "EMR_WIDENPATH",
+         "a widened path is filled or clipped to as the path itself, not as the outline the pen "
+         "would draw round it"},
+        {false, 98, "EMR_SETICMMODE", "colours are drawn as stored, without colour management"},
+        {false, 99, "EMR_CREATECOLORSPACE", "colours are drawn as stored"},
+        {false, 100, "EMR_SETCOLORSPACE", "colours are drawn as stored"},
+        {false, 101, "EMR_DELETECOLORSPACE", "none"},
+        {false, 102, "EMR_GLSRECORD", "OpenGL drawing is not shown"},
+        {false, 103, "EMR_GLSBOUNDEDRECORD", "OpenGL drawing is not shown"},
+        {false, 104, "EMR_PIXELFORMAT", "none"},
+        {false, 105, "EMR_DRAWESCAPE", "a printer escape: nothing on screen"},
+        {false, 106, "EMR_EXTESCAPE", "a printer escape: nothing on screen"},
+        {false, 109, "EMR_FORCEUFIMAPPING", "a linked font may differ"},
+        {false, 110, "EMR_NAMEDESCAPE", "a printer escape: nothing on screen"},
+        {false, 111, "EMR_COLORCORRECTPALETTE", "none on a true-colour picture"},
+        {false, 112, "EMR_SETICMPROFILEA", "colours are drawn as stored"},
+        {false, 113, "EMR_SETICMPROFILEW", "colours are drawn as stored"},
+        {false, 115, "EMR_SETLAYOUT",
+         "a right-to-left layout is not mirrored: the drawing comes out as recorded, left to "
+         "right"},
+        {false, 119, "EMR_SETLINKEDUFIS", "a linked font may differ"},
+        {false, 120, "EMR_SETTEXTJUSTIFICATION",
+         "justified runs without advances lack their extra space and end short"},
+        {false, 121, "EMR_COLORMATCHTOTARGETW", "colours are drawn as stored"},
+        {false, 122, "EMR_CREATECOLORSPACEW", "colours are drawn as stored"},
+        {true, 0x0035, "META_REALIZEPALETTE", "none on a true-colour picture"},
+        {true, 0x0037, "META_SETPALENTRIES", "none on a true-colour picture"},
+        {true, 0x0105, "META_SETRELABS", "none: obsolete"},
+        {true, 0x0139, "META_RESIZEPALETTE", "none on a true-colour picture"},
+        {true, 0x0149, "META_SETLAYOUT",
+         "a right-to-left layout is not mirrored: the drawing comes out as recorded"},
+        {true, 0x020A, "META_SETTEXTJUSTIFICATION",
+         "justified runs lack their extra space and end short"},
+        {true, 0x020D, "META_SETVIEWPORTORG",
+         "none in a placeable file: its box sets the viewport, as picture players do"},
+        {true, 0x020E, "META_SETVIEWPORTEXT",
+         "none in a placeable file: its box sets the viewport"},
+        {true, 0x0211, "META_OFFSETVIEWPORTORG",
+         "none in a placeable file: its box sets the viewport"},
+        {true, 0x0231, "META_SETMAPPERFLAGS", "none: the font is chosen by face and height alone"},
+        {true, 0x0234, "META_SELECTPALETTE", "none on a true-colour picture"},
+        {true, 0x0412, "META_SCALEVIEWPORTEXT",
+         "none in a placeable file: its box sets the viewport"},
+        {true, 0x0419, "META_FLOODFILL", "the fill is lost: the area stays as it was"},
+        {true, 0x0436, "META_ANIMATEPALETTE", "none on a true-colour picture"},
+        {true, 0x0548, "META_EXTFLOODFILL", "the fill is lost: the area stays as it was"},
+        {true, 0x0626, "META_ESCAPE", "a printer escape: nothing on screen"},
+    };
+    return records;
+}
+
+// What EMF+ and text still lack, beyond single records.
+// - EMF+ custom line caps (adjustable arrow caps, path caps): the line is
+//   drawn with a flat end, so connectors lose their arrowheads.
+// - EMF+ image objects holding a metafile: the picture fails as damaged.
+// - Text in a SYMBOL_CHARSET font (Wingdings, Symbol) is drawn as the Latin
+//   letters of its bytes; Debian's fonts hold no Wingdings at the codes
+//   these fonts use.
+
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {
     static const QHash<QString, QString> gaps;
@@ -141,6 +228,7 @@ private slots:
     void renders_as_libreoffice_drew();
     void shows_the_pixels_its_program_lists_data();
     void shows_the_pixels_its_program_lists();
+    void skipped_records_leave_the_picture_whole();
     void every_known_gap_names_a_fixture();
 };
 
@@ -209,6 +297,47 @@ void ProducerTest::shows_the_pixels_its_program_lists() {
             missed << QStringLiteral("%1 (%2)").arg(probe.what, seen);
     }
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
+}
+
+// Each skipped record, with room for any fields it has, between two fills:
+// the picture loads and both fills show.
+void ProducerTest::skipped_records_leave_the_picture_whole() {
+    for (const SkippedRecord& skipped : skippedRecords()) {
+        QByteArray bytes;
+        if (skipped.wmf) {
+            using namespace fixtures::meta;
+            using fixtures::WmfBuilder;
+            WmfBuilder b; // 1000 x 500 units; rectangles are bottom, right, top, left
+            b.record(CreateBrushIndirect,
+                     WmfBuilder::words({0}) + WmfBuilder::dword(0x0000FF) + WmfBuilder::words({0}))
+                .record(SelectObject, {0})
+                .record(Rectangle, {250, 1000, 0, 0})
+                .record(quint16(skipped.type), {0, 0, 0, 0, 0, 0, 0, 0})
+                .record(Rectangle, {500, 1000, 250, 0});
+            bytes = b.bytes();
+        } else {
+            using namespace fixtures::emr;
+            fixtures::EmfBuilder b; // 200 x 100 device units
+            b.record(CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+                .record(SelectObject, {1})
+                .record(Rectangle, {0, 0, 200, 50})
+                .record(quint32(skipped.type), QByteArray(64, '\0'))
+                .record(Rectangle, {0, 50, 200, 100});
+            bytes = b.bytes();
+        }
+        QImage image;
+        try {
+            image = picture::loadPicture(reinterpret_cast<const std::byte*>(bytes.constData()),
+                                         std::size_t(bytes.size()))
+                        .rendered();
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QString::fromLatin1(skipped.name) + QStringLiteral(": ") + e.what()));
+        }
+        const QRgb top = image.pixel(image.width() / 2, image.height() / 4),
+                   bottom = image.pixel(image.width() / 2, image.height() * 3 / 4);
+        QVERIFY2(qRed(top) > 200 && qGreen(top) < 60 && qRed(bottom) > 200 && qGreen(bottom) < 60,
+                 skipped.name);
+    }
 }
 
 void ProducerTest::every_known_gap_names_a_fixture() {
