@@ -201,8 +201,9 @@ QImage withMissingRows(const Dib& dib, const QImage& held) {
     return full;
 }
 
-// A BI_JPEG or BI_PNG bitmap: its bits are a whole JPEG or PNG file, drawn
-// at the header's size.
+// A BI_JPEG or BI_PNG bitmap: its bits are a whole JPEG or PNG file of the
+// header's size. One of another size is left out, rather than scaled: a
+// header could otherwise blow a tiny image up to the largest bitmap.
 QImage embeddedImage(const Dib& dib, RasterDecoder decodeRaster) {
     if (!decodeRaster)
         return QImage();
@@ -212,10 +213,7 @@ QImage embeddedImage(const Dib& dib, RasterDecoder decodeRaster) {
     } catch (const rtl::EInvalidGraphic&) {
         return QImage(); // damaged: that bitmap alone is left out
     }
-    const QSize size(dib.width, std::abs(dib.height));
-    if (image.isNull() || image.size() == size)
-        return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.size() == QSize(dib.width, std::abs(dib.height)) ? image : QImage();
 }
 
 } // namespace

@@ -49,7 +49,8 @@ Dib readDib(const RecordReader& record, std::size_t headerAt, std::size_t header
 // which the caller skips. Opaque, but for rows the record does not hold,
 // which are transparent. A bitmap without colour table is read through a
 // grey ramp (black and white for one bit). An embedded JPEG or PNG goes
-// through `decodeRaster`, and is null without one.
+// through `decodeRaster`, and is null without one or when its size is not
+// the header's.
 QImage decodeDib(const Dib& dib, BitmapDecoder decodeBitmap, RasterDecoder decodeRaster = nullptr);
 // Decodes `dib` keeping a 32-bit bitmap's fourth byte as premultiplied alpha,
 // as blending records use it; other bitmaps as decodeDib.

@@ -457,6 +457,14 @@ void EmfDrawingTest::records_draw_data() {
         b.record(StretchDiBits, stretchDiBits({0, 0, 200, 100}, {0, 0, 2, 2}, embedded, 0xCC0020));
         QTest::newRow(qPrintable(QString("%1 bitmap inside a DIB").arg(format)))
             << b.bytes() << QPoint(100, 50) << red << 24;
+        // A header that claims another size leaves that bitmap out.
+        embedded.header[4] = char(200);
+        EmfBuilder claimed = bluePage();
+        claimed.record(StretchDiBits,
+                       stretchDiBits({0, 0, 200, 100}, {0, 0, 2, 2}, embedded, 0xCC0020));
+        QTest::newRow(
+            qPrintable(QString("%1 bitmap of another size than its header's").arg(format)))
+            << claimed.bytes() << QPoint(100, 50) << blue << 0;
     }
 }
 
