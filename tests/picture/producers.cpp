@@ -165,8 +165,10 @@ const std::vector<SkippedRecord>& skippedRecords() {
 //   drawn with a flat end, so connectors lose their arrowheads.
 // - EMF+ image objects holding a metafile: the picture fails as damaged.
 // - Text in a SYMBOL_CHARSET font (Wingdings, Symbol) is drawn as the Latin
-//   letters of its bytes; Debian's fonts hold no Wingdings at the codes
-//   these fonts use.
+//   letters of its bytes in a fallback face. Debian's fonts-wine has a
+//   Symbol and a Wingdings, but that Wingdings holds about fifty of its 224
+//   glyphs and neither lies where fontconfig looks; no other Debian font
+//   holds Wingdings at its codes.
 
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {
