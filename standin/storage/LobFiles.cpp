@@ -129,12 +129,13 @@ void syncLobFolder(const std::string& dir) {
 }
 
 void ensureLobFolder(const std::string& dir) {
-    if (hooks::mkdir(dir.c_str(), 0700) == 0) {
-        const auto slash = dir.rfind('/');
-        syncLobFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash));
-    } else if (errno != EEXIST) {
+    if (hooks::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         throwWriteError(errno, dir);
-    }
+    // The parent is synced whether the folder is new or not: when the sync after an earlier
+    // mkdir failed, the folder's entry may still not be durable, and a power cut would take the
+    // values stored in it since. A sync with nothing to write costs tens of microseconds.
+    const auto slash = dir.rfind('/');
+    syncLobFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash));
 }
 
 namespace {

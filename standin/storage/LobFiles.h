@@ -76,7 +76,7 @@ std::string lobPathOf(const std::string& dir, std::int64_t id);
 // The id a file name in the folder stands for, or 0 for any other name.
 std::int64_t lobIdOfName(const char* name) noexcept;
 
-// Creates the folder (durably) unless present; throws ORA-01114 when it cannot.
+// Creates the folder unless present and makes its entry durable; throws ORA-01114 when it cannot.
 void ensureLobFolder(const std::string& dir);
 // A new value: a never used id above `floor` and its file, created empty and locked. The last id
 // handed out is kept in "<dir>/last-id" under a file lock; a file that already has the id (the

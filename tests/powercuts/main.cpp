@@ -31,7 +31,18 @@ using standin::hooks::WriteOp;
 
 namespace {
 
-enum class Journey { Connect, CreateTable, FirstStore, Store, StoreInPieces, Drop, OrphanSweep };
+enum class Journey {
+    Connect,
+    CreateTable,
+    FirstStore,
+    // The value folder is there but its entry was never made durable: the sync after its mkdir
+    // failed in an earlier store.
+    StoreIntoUnsyncedFolder,
+    Store,
+    StoreInPieces,
+    Drop,
+    OrphanSweep
+};
 
 std::vector<unsigned char> pattern(std::size_t size, unsigned salt) {
     std::vector<unsigned char> bytes(size);
@@ -198,6 +209,7 @@ void PowerCutTest::confirmed_work_survives_a_power_cut_at_every_point_data() {
     QTest::newRow("connect, the first time") << Journey::Connect;
     QTest::newRow("create table") << Journey::CreateTable;
     QTest::newRow("store, the first value") << Journey::FirstStore;
+    QTest::newRow("store into a value folder never synced") << Journey::StoreIntoUnsyncedFolder;
     QTest::newRow("store") << Journey::Store;
     QTest::newRow("store in pieces") << Journey::StoreInPieces;
     QTest::newRow("drop") << Journey::Drop;
@@ -213,7 +225,10 @@ void PowerCutTest::confirmed_work_survives_a_power_cut_at_every_point() {
     prepare(journey, home, live);
     if (QTest::currentTestFailed())
         return;
-    const Tree start = powercut::readTree(home);
+    const std::string lobs = home + "/XE/SCOTT.lobs";
+    Tree start = powercut::readTree(home);
+    if (journey == Journey::StoreIntoUnsyncedFolder)
+        start.folders.erase("XE/SCOTT.lobs");
 
     oci_.recordWrites(1);
     const bool stepped = travel(journey, live);
@@ -236,6 +251,8 @@ void PowerCutTest::confirmed_work_survives_a_power_cut_at_every_point() {
             "the first store made no value folder");
 
     DiskModel model(home, start);
+    if (journey == Journey::StoreIntoUnsyncedFolder)
+        QVERIFY(model.apply({int(WriteOp::MakeFolder), lobs}));
     std::set<std::pair<QByteArray, bool>> seen;
     unsigned long states = 0;
     for (unsigned long point = 0; point <= changes.size(); ++point) {
@@ -279,7 +296,8 @@ void PowerCutTest::prepare(Journey journey, const std::string& home,
         QCOMPARE(c.open("xe", "scott", "tiger"), OCI_SUCCESS);
         if (journey != Journey::CreateTable)
             QCOMPARE(c.run(createTableSql), OCI_SUCCESS);
-        if (journey != Journey::CreateTable && journey != Journey::FirstStore)
+        if (journey != Journey::CreateTable && journey != Journey::FirstStore &&
+            journey != Journey::StoreIntoUnsyncedFolder)
             QCOMPARE(c.insert(1, &first), OCI_SUCCESS);
         if (journey == Journey::Drop || journey == Journey::OrphanSweep) {
             QCOMPARE(c.insert(2, &second), OCI_SUCCESS);
@@ -309,6 +327,12 @@ void PowerCutTest::prepare(Journey journey, const std::string& home,
     }
     live = std::make_unique<Connection>(oci_);
     QCOMPARE(live->open("xe", "scott", "tiger"), OCI_SUCCESS);
+    if (journey == Journey::StoreIntoUnsyncedFolder) {
+        // A commit first, so that SQLite's own sync of the schema's folder, made once per
+        // session, is behind us and cannot make the value folder durable by the way.
+        QCOMPARE(live->insert(5, nullptr), OCI_SUCCESS);
+        QVERIFY(std::filesystem::create_directory(home + "/XE/SCOTT.lobs"));
+    }
 }
 
 bool PowerCutTest::travel(Journey journey, std::unique_ptr<Connection>& live) {
@@ -320,6 +344,7 @@ bool PowerCutTest::travel(Journey journey, std::unique_ptr<Connection>& live) {
     case Journey::CreateTable:
         return live->run(createTableSql) == OCI_SUCCESS;
     case Journey::FirstStore:
+    case Journey::StoreIntoUnsyncedFolder:
     case Journey::Store:
         return live->insert(2, &second) == OCI_SUCCESS;
     case Journey::StoreInPieces: {
@@ -362,9 +387,10 @@ QStringList PowerCutTest::check(Journey journey, bool confirmed, const std::stri
             break;
         }
         case Journey::FirstStore:
+        case Journey::StoreIntoUnsyncedFolder:
         case Journey::Store:
         case Journey::StoreInPieces: {
-            if (journey != Journey::FirstStore)
+            if (journey != Journey::FirstStore && journey != Journey::StoreIntoUnsyncedFolder)
                 expect(readBack(1, first) == 0, "the row stored before is not whole");
             const int added = readBack(2, journey == Journey::StoreInPieces ? inPieces : second);
             expect(added == 0 || (!confirmed && added == 1),
