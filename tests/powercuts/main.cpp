@@ -252,7 +252,7 @@ void PowerCutTest::confirmed_work_survives_a_power_cut_at_every_point() {
 
     DiskModel model(home, start);
     if (journey == Journey::StoreIntoUnsyncedFolder)
-        QVERIFY(model.apply({int(WriteOp::MakeFolder), lobs}));
+        QVERIFY(model.apply({int(WriteOp::MakeFolder), lobs, 0, 0, {}}));
     std::set<std::pair<QByteArray, bool>> seen;
     unsigned long states = 0;
     for (unsigned long point = 0; point <= changes.size(); ++point) {
