@@ -1,6 +1,6 @@
 // Accounts of one service in <service>/accounts.db. Passwords are kept only as
-// crypto_pwhash_str hashes with the interactive limits (the minimum ones in
-// tests that ask for them, see cheapHashVariable).
+// crypto_pwhash_str (Argon2id) hashes at the account limits below (the minimum
+// ones in tests that ask for them, see cheapHashVariable).
 #include "standin/accounts/Accounts.h"
 
 #include "base/Ascii.h"
@@ -9,6 +9,7 @@
 
 #include <sodium.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -16,6 +17,20 @@
 namespace standin::accounts {
 
 namespace {
+
+// Argon2id at OWASP's first recommended setting (19 MiB, two passes, one lane): about 25 ms a
+// login here, the order of what a real server's verifier costs, where libsodium's interactive
+// limits (64 MiB) took 90 ms and outweighed a 50 ms round trip. Hashes made at the interactive
+// limits before still log in.
+constexpr unsigned long long accountOpsLimit = 2;
+constexpr std::size_t accountMemLimit = 19 * 1024 * 1024;
+
+// Whether `hash` was made at the limits an account is hashed with, now or before.
+bool fullHash(const char* hash) {
+    return crypto_pwhash_str_needs_rehash(hash, accountOpsLimit, accountMemLimit) == 0 ||
+           crypto_pwhash_str_needs_rehash(hash, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0;
+}
 
 const char* const schema = "CREATE TABLE IF NOT EXISTS account("
                            " name TEXT PRIMARY KEY,"
@@ -36,9 +51,8 @@ std::string hashOf(std::string_view password) {
     const bool cheap = cheapHashes();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(),
-                          cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          cheap ? crypto_pwhash_MEMLIMIT_MIN
-                                : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          cheap ? crypto_pwhash_OPSLIMIT_MIN : accountOpsLimit,
+                          cheap ? crypto_pwhash_MEMLIMIT_MIN : accountMemLimit) != 0)
         throw AdminError("out of memory while hashing the password");
     return out;
 }
@@ -159,10 +173,8 @@ Accounts::Login Accounts::logIn(std::string_view user, std::string_view password
         throw common::OraError(common::errc::InvalidLogon);
     const sqlite3_int64 id = sqlite3_column_int64(s.get(), 0);
     const auto* hash = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-    // A hash with other than the interactive limits is a test account's.
-    if (crypto_pwhash_str_needs_rehash(hash, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0 &&
-        !cheapHashes())
+    // A hash at other limits is a test account's.
+    if (!fullHash(hash) && !cheapHashes())
         throw common::OraError(common::errc::NoAuthProtocol);
     if (crypto_pwhash_str_verify(hash, password.data(), password.size()) != 0)
         throw common::OraError(common::errc::InvalidLogon);

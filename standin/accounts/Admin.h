@@ -16,7 +16,7 @@ public:
 };
 
 // For tests only: with this variable set to 1, passwords set from then on are
-// hashed with libsodium's minimum Argon2id limits instead of the interactive
+// hashed with libsodium's minimum Argon2id limits instead of the account
 // ones (a test suite logs in thousands of times), and only while it is set
 // does a login accept such a hash; without it that account is refused with
 // ORA-28040, so it cannot pass unnoticed into a real set-up. The admin

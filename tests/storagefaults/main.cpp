@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <set>
 
@@ -97,6 +99,7 @@ private slots:
     void sqlite_failures_read_as_the_server_errors_of_their_class();
     void login_to_a_locked_accounts_store_is_busy_not_a_wrong_password();
     void cheap_test_hash_is_refused_outside_tests();
+    void full_hashes_of_now_and_before_log_in_outside_tests();
 
 private:
     // TEST_TBL anew with the BLOB of key 1 committed, without faults.
@@ -373,6 +376,43 @@ void StorageFaultTest::cheap_test_hash_is_refused_outside_tests() {
     QCOMPARE(code, 28040);
     Connection again(oci_);
     QCOMPARE(again.open("xe", "scott", "tiger"), OCI_SUCCESS);
+}
+
+// Outside tests, an account hashed now and one hashed at the interactive limits an
+// earlier stand-in used both log in, and a wrong password is still refused.
+void StorageFaultTest::full_hashes_of_now_and_before_log_in_outside_tests() {
+    const std::string home = home_.path().toStdString();
+    qunsetenv(standin::accounts::cheapHashVariable);
+    standin::accounts::addAccount(home, "xe", "now", "pass-now");
+    char before[crypto_pwhash_STRBYTES];
+    QCOMPARE(crypto_pwhash_str(before, "pass-before", 11, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                               crypto_pwhash_MEMLIMIT_INTERACTIVE),
+             0);
+    standin::accounts::addAccount(home, "xe", "before", "placeholder");
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2((home + "/XE/accounts.db").c_str(), &raw, SQLITE_OPEN_READWRITE,
+                                 nullptr),
+                 SQLITE_OK);
+        const standin::common::Db db(raw);
+        const std::string sql =
+            "UPDATE account SET hash = '" + std::string(before) + "' WHERE name = 'BEFORE'";
+        QCOMPARE(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sword now = 0, earlier = 0, wrong = 0;
+    sb4 wrongCode = 0;
+    {
+        Connection a(oci_), b(oci_), c(oci_);
+        now = a.open("xe", "now", "pass-now");
+        earlier = b.open("xe", "before", "pass-before");
+        wrong = c.open("xe", "before", "pass-now");
+        wrongCode = c.code();
+    }
+    qputenv(standin::accounts::cheapHashVariable, "1");
+    QCOMPARE(now, OCI_SUCCESS);
+    QCOMPARE(earlier, OCI_SUCCESS);
+    QCOMPARE(wrong, OCI_ERROR);
+    QCOMPARE(wrongCode, 1017);
 }
 
 QTEST_GUILESS_MAIN(StorageFaultTest)
