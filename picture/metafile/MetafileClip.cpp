@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace picture::metafile {
 
@@ -46,6 +47,18 @@ constexpr double pairUnits = 0.25, crossingUnits = 3000, crowdedCrossingUnits = 
 // Past this many pairs, counting the crossings costs more than it saves:
 // every pair is charged as a crossing.
 constexpr double mostPairs = 1e7;
+
+// Past this coordinate, in any unit, a path is refused for combining: Qt's
+// path clipper splits edges far longer than the shapes they cross at points
+// its precision cannot place, and takes seconds on a few hundred edges. No
+// picture reaches there (its fills fail past the same reach).
+constexpr double farthest = rasterReach;
+
+bool reachesFar(const QPainterPath& path) {
+    const QRectF r = path.controlPointRect();
+    return !(std::max({std::abs(r.left()), std::abs(r.right()), std::abs(r.top()),
+                       std::abs(r.bottom())}) <= farthest);
+}
 
 // Whether `a` and `b` share a point, edges included (an edge's bounds may
 // have no width or height).
@@ -155,6 +168,8 @@ double ClipArea::combineCost(const ClipArea& other) const {
     if (region_ && other.region_)
         return rectCount() + other.rectCount();
     const QPainterPath a = toPath(), b = other.toPath();
+    if (reachesFar(a) || reachesFar(b))
+        return std::numeric_limits<double>::infinity();
     // Only edges near the other area can cross it.
     const std::vector<Edge> near = edgesOf(a, b.controlPointRect()),
                             far = edgesOf(b, a.controlPointRect());

@@ -46,7 +46,8 @@ public:
     // combines in linear time; for a path, its edges, the pairs of edges
     // that may cross, and a large share for each pair that does, growing
     // with their number, since each crossing splits both paths and the
-    // result grows by it.
+    // result grows by it. A path reaching past any picture costs more than
+    // any budget.
     double combineCost(const ClipArea& other) const;
 
     // This area combined with `other` by `op`; `this` is the current clip.

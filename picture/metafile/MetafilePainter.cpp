@@ -75,9 +75,14 @@ MetafilePainter::MetafilePainter(QImage& image, const QTransform& deviceToImage)
 void MetafilePainter::applyClip(const std::shared_ptr<const ClipArea>& clip) {
     if (!clipStale_ && clip == appliedClip_)
         return;
-    if (clip)
+    if (clip && !clip->isRegion()) {
+        // Only the part near the image: the rasterizer walks every row an
+        // edge spans, however far outside the image.
+        painter_->setTransform(deviceToImage_);
+        painter_->setClipPath(visibleFill(clip->toPath()));
+    } else if (clip) {
         clip->applyTo(*painter_, deviceToImage_);
-    else
+    } else
         painter_->setClipping(false);
     appliedClip_ = clip;
     clipStale_ = false;
