@@ -58,6 +58,7 @@ enum Type : std::uint32_t {
     Pie = 47,
     SelectPalette = 48,
     CreatePalette = 49,
+    ExtFloodFill = 53,
     LineTo = 54,
     ArcTo = 55,
     PolyDraw = 56,

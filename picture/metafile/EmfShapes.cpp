@@ -127,6 +127,11 @@ void addShapeHandlers(HandlerTable& t) {
         p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(16)), 0, {}, 0},
                             p.dc.state, p.toDevice());
     };
+    // Start at 8, colour at 16, kind at 20.
+    t[ExtFloodFill] = [](Playback& p, const RecordReader& r) {
+        p.painter.floodFill(r.point32(8), fromColorRef(r.u32(16)),
+                            r.u32(20) == gdi::floodFillSurface, p.dc.state, p.toDevice());
+    };
     t[BeginPath] = [](Playback& p, const RecordReader&) { p.beginPath(); };
     t[EndPath] = [](Playback& p, const RecordReader&) { p.endPath(); };
     t[AbortPath] = [](Playback& p, const RecordReader&) { p.abortPath(); };

@@ -49,6 +49,9 @@ inline constexpr std::uint32_t whiteBrush = 0, lightGreyBrush = 1, greyBrush = 2
 // Binary raster operations (SetROP2) the painter treats apart.
 inline constexpr std::uint32_t r2Nop = 11, r2CopyPen = 13;
 
+// Flood fill kinds: out to a border colour, or over a surface colour.
+inline constexpr std::uint32_t floodFillBorder = 0, floodFillSurface = 1;
+
 // Ternary raster operations.
 inline constexpr std::uint32_t blackness = 0x00000042, notSrcCopy = 0x00330008,
                                srcInvert = 0x00660046, srcAnd = 0x008800C6, srcCopy = 0x00CC0020,

@@ -65,7 +65,7 @@ QImage withoutBlack(const QImage& image) {
 } // namespace
 
 MetafilePainter::MetafilePainter(QImage& image, const QTransform& deviceToImage)
-    : painter_(std::make_unique<QPainter>(&image)), deviceToImage_(deviceToImage) {
+    : painter_(std::make_unique<QPainter>(&image)), image_(&image), deviceToImage_(deviceToImage) {
     painter_->setRenderHint(QPainter::Antialiasing);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
 }
@@ -75,17 +75,24 @@ MetafilePainter::MetafilePainter(QImage& image, const QTransform& deviceToImage)
 void MetafilePainter::applyClip(const std::shared_ptr<const ClipArea>& clip) {
     if (!clipStale_ && clip == appliedClip_)
         return;
-    if (clip && !clip->isRegion()) {
-        // Only the part near the image: the rasterizer walks every row an
-        // edge spans, however far outside the image.
-        painter_->setTransform(deviceToImage_);
-        painter_->setClipPath(visibleFill(clip->toPath()));
-    } else if (clip) {
-        clip->applyTo(*painter_, deviceToImage_);
-    } else
+    if (clip)
+        clipOn(*painter_, *clip);
+    else
         painter_->setClipping(false);
     appliedClip_ = clip;
     clipStale_ = false;
+}
+
+void MetafilePainter::clipOn(QPainter& on, const ClipArea& clip) {
+    if (clip.isRegion()) {
+        clip.applyTo(on, deviceToImage_);
+        return;
+    }
+    // Only the part near the image: the rasterizer walks every row an edge
+    // spans, however far outside the image.
+    painter_->setTransform(deviceToImage_);
+    on.setTransform(deviceToImage_);
+    on.setClipPath(visibleFill(clip.toPath()));
 }
 
 void MetafilePainter::prepare(const DcState& dc, const QTransform& toDevice) {

@@ -75,6 +75,17 @@ public:
                    const QTransform& toDevice);
     // Inverts the colours under `shape`.
     void invertShape(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
+    // Fills with the state's brush the pixels joined to `start` (logical
+    // units) side by side, as drawn so far and within the clip: those not
+    // of `colour` (the border) or, for `surface`, those of `colour`.
+    // Nothing when `start` lies outside the clip or fails that test.
+    void floodFill(QPointF start, QRgb colour, bool surface, const DcState& dc,
+                   const QTransform& toDevice);
+    // What a flood fill costs, whatever it turns out to cover: it may read
+    // the whole picture a few times over, draw the clip's mask and the brush
+    // over it, and draw that through the mask: measured, ten fills of the
+    // whole picture.
+    static constexpr double floodFillUnits = 10 * wholePictureUnits;
 
     // One run of text. `origin` is the reference point the alignment flags
     // refer to; `advances`, when not empty, gives each character's advance in
@@ -147,6 +158,8 @@ private:
     void invert(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
     // Sets the painter's clip to `clip` (device units; null: none).
     void applyClip(const std::shared_ptr<const ClipArea>& clip);
+    // Sets `clip` on `on`, a painter on an image of the target's size.
+    void clipOn(QPainter& on, const ClipArea& clip);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.
@@ -161,7 +174,13 @@ private:
     QFont font(const LogFont& font) const;
     void hint(QPainter::RenderHint which, bool on);
 
+    // floodFill's search on the image drawn so far: the pixels it fills,
+    // marked 1 in `area`, which holds on entry 128 or more where the clip
+    // lets the fill go; their bounds, empty when the start fails.
+    QRect floodArea(QPoint start, QRgb colour, bool surface, QImage& area) const;
+
     std::unique_ptr<QPainter> painter_;
+    QImage* image_ = nullptr;
     QTransform deviceToImage_;
     // The state's clip last set on the painter; stale after a text clip.
     std::shared_ptr<const ClipArea> appliedClip_;

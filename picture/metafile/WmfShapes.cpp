@@ -85,6 +85,14 @@ void addShapeHandlers(HandlerTable& t) {
         p.painter.fillShape(dot, LogBrush{LogBrush::Solid, fromColorRef(r.u32(6)), 0, {}, 0},
                             p.dc.state, p.toDevice());
     };
+    // Colour, then the start y, x; the extended record has its kind first.
+    t[FloodFill] = [](Playback& p, const RecordReader& r) {
+        p.painter.floodFill(pointYX(r, 2), fromColorRef(r.u32(6)), false, p.dc.state, p.toDevice());
+    };
+    t[ExtFloodFill] = [](Playback& p, const RecordReader& r) {
+        p.painter.floodFill(pointYX(r, 3), fromColorRef(r.u32(8)),
+                            word(r, 0) == gdi::floodFillSurface, p.dc.state, p.toDevice());
+    };
     t[FillRegion] = fillRegion;
     t[FrameRegion] = frameRegion;
     t[PaintRegion] = [](Playback& p, const RecordReader& r) {

@@ -83,6 +83,7 @@ enum : quint32 {
     Pie = 47,
     SelectPalette = 48,
     CreatePalette = 49,
+    ExtFloodFill = 53,
     LineTo = 54,
     BeginPath = 59,
     EndPath = 60,

@@ -448,6 +448,39 @@ void EmfDrawingTest::records_draw_data() {
         QTest::newRow("short bits: the rows missing are not")
             << rows.bytes() << QPoint(100, 20) << blue << 0;
     }
+    {
+        // A one-pixel black frame round x 50-150, y 20-80 on the white page,
+        // then a red flood fill from `start` (clipped to x < `clipRight`).
+        auto flood = [](QPoint start, quint32 colour, quint32 kind, int clipRight = 200) {
+            EmfBuilder b = page();
+            b.record(CreatePen, {1, 0, 0, 0, 0})
+                .record(SelectObject, {1})
+                .record(SelectObject, {nullBrush})
+                .record(Rectangle, {50, 20, 150, 80})
+                .record(CreateBrushIndirect, {2, 0, refRed, 0})
+                .record(SelectObject, {2})
+                .record(IntersectClipRect, {0, 0, clipRight, 100})
+                .record(ExtFloodFill, {start.x(), start.y(), colour, kind});
+            return b.bytes();
+        };
+        const QByteArray border = flood({100, 50}, 0, 0), surface = flood({100, 50}, 0xFFFFFF, 1);
+        QTest::newRow("border fill covers the inside") << border << QPoint(51, 21) << red << 0;
+        QTest::newRow("border fill keeps the border") << border << QPoint(149, 50) << black << 0;
+        QTest::newRow("border fill stops at the border") << border << QPoint(40, 50) << none << 0;
+        QTest::newRow("surface fill covers the surface") << surface << QPoint(148, 78) << red << 0;
+        QTest::newRow("surface fill keeps the rest") << surface << QPoint(149, 50) << black << 0;
+        QTest::newRow("surface fill stops at another colour")
+            << surface << QPoint(160, 50) << none << 0;
+        QTest::newRow("border fill from the border colour does nothing")
+            << flood({150, 50}, 0, 0) << QPoint(100, 50) << none << 0;
+        QTest::newRow("surface fill from another colour does nothing")
+            << flood({100, 50}, refBlue, 1) << QPoint(100, 50) << none << 0;
+        const QByteArray clipped = flood({60, 50}, 0, 0, 100);
+        QTest::newRow("flood fill inside the clip") << clipped << QPoint(99, 50) << red << 0;
+        QTest::newRow("flood fill stops at the clip") << clipped << QPoint(101, 50) << none << 0;
+        QTest::newRow("flood fill from outside the clip does nothing")
+            << flood({120, 50}, 0, 0, 100) << QPoint(60, 50) << none << 0;
+    }
     for (const auto& [format, compression] : {std::pair{"JPG", 4}, std::pair{"PNG", 5}}) {
         // BI_JPEG and BI_PNG: the bits are a whole file of that kind.
         Dib embedded = dib(filled(2, 2, red), 24);
@@ -551,6 +584,34 @@ void EmfDrawingTest::brush_origin_moves_the_hatch() {
     for (int y : moved)
         QVERIFY2(y < 23 || expected.contains(y), qPrintable(QString::number(y)));
     QVERIFY(!moved.isEmpty() && moved != at);
+}
+
+// A flood fill with a hatch draws it in the same phase as a fill of the
+// whole page, from the brush origin.
+void EmfDrawingTest::flood_fill_hatches_as_a_fill_does() {
+    auto hatched = [](int originX, bool flood) {
+        EmfBuilder b = page();
+        b.record(SetBrushOrgEx, {originX, 0})
+            .record(SetBkMode, {1})
+            .record(CreateBrushIndirect, {2, 2, refBlue, 5}) // diagonal cross
+            .record(CreatePen, {1, 0, 0, 0, 0});
+        if (flood)
+            b.record(SelectObject, {1})
+                .record(SelectObject, {nullBrush})
+                .record(Rectangle, {50, 20, 150, 80})
+                .record(SelectObject, {2})
+                .record(ExtFloodFill, {100, 50, 0, 0});
+        else
+            b.record(SelectObject, {2})
+                .record(SelectObject, {nullPen})
+                .record(Rectangle, {-1, -1, 201, 101});
+        return load(b.bytes()).rendered().copy(60, 30, 80, 40);
+    };
+    for (int originX : {0, 3}) {
+        const QImage flooded = hatched(originX, true);
+        QCOMPARE(flooded, hatched(originX, false));
+        QVERIFY(flooded != hatched(3 - originX, false));
+    }
 }
 
 void EmfDrawingTest::only_halftone_stretching_blends_pixels_data() {

@@ -13,6 +13,7 @@ private slots:
     void hatch_diagonals_fall_and_rise_as_documented_data();
     void hatch_diagonals_fall_and_rise_as_documented();
     void brush_origin_moves_the_hatch();
+    void flood_fill_hatches_as_a_fill_does();
     void only_halftone_stretching_blends_pixels_data();
     void only_halftone_stretching_blends_pixels();
 };

@@ -138,6 +138,14 @@ QByteArray emfFarTipPolygons(int count, int penWidth) {
     return b.bytes();
 }
 
+QByteArray emfFloodFills(int count) {
+    EmfBuilder b = emf400x300();
+    b.record(emr::CreateBrushIndirect, {1, 0, 0x0000FF, 0}).record(emr::SelectObject, {1});
+    for (int i = 0; i < count; ++i)
+        b.record(emr::ExtFloodFill, {200, 150, 0, 0}); // nothing black stops it
+    return b.bytes();
+}
+
 QByteArray emfPlusZigzagFills(int points, int count) {
     EmfPlusBuilder b({384, 288});
     b.object(1, emfplus::PathObject, gdiPath(zigzag(points, QRectF(0, 0, 384, 288), true)));

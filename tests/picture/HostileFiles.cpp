@@ -292,6 +292,8 @@ std::vector<HostileFile> hostileFiles() {
          "far-tip-triangles.emf"},
         {"emf 10 such triangles, 26000-px pen", emfFarTipPolygons(10, 26000),
          "far-tip-triangles-wide-pen.emf"},
+        {"emf 95 flood fills of the whole picture", emfFloodFills(95), "flood-fills.emf"},
+        {"emf 1000 such flood fills", emfFloodFills(1000), "flood-fills-past-budget.emf"},
         {"emf+ 10 fills of a 2000-point zigzag", emfPlusZigzagFills(2000, 10),
          "plus-zigzag-fills.emf"},
         {"emf+ 100 draws of one 2048x2048 png", emfPlusDrawingOneImage(2048, 100),

@@ -70,6 +70,9 @@ QByteArray emfPlusExcludingClipRects(int count);
 // `penWidth` pixels wide.
 QByteArray wmfFarTipPolygons(int count);
 QByteArray emfFarTipPolygons(int count, int penWidth);
+// A 400x300 enhanced metafile of `count` flood fills, each of the whole
+// picture.
+QByteArray emfFloodFills(int count);
 // An EMF+ path of a `points`-point zigzag across the picture, filled
 // `count` times.
 QByteArray emfPlusZigzagFills(int points, int count);

@@ -488,6 +488,7 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
             b.record(Rectangle, {-10, -10, 210, 110});
         QTest::newRow("whole-picture fills past the work budget") << b.bytes();
     }
+    QTest::newRow("flood fills past the work budget") << emfFloodFills(1000);
     QTest::newRow("frame 400 km wide")
         << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
 }

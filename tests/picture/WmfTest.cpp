@@ -192,6 +192,30 @@ void WmfTest::wmf_records_draw_data() {
         QTest::newRow("exclude clip keeps outside") << bytes << QPoint(56, 20) << red;
     }
     {
+        // A blue rectangle with soft edges in the middle, then a red flood
+        // fill; the start is off the diagonal, so x and y swapped miss.
+        auto flood = [&](quint16 function, const QByteArray& params) {
+            WmfBuilder b = solid(refBlue);
+            b.record(Rectangle, box(205, 105, 795, 395));
+            return brush(b, refRed, 2).record(function, params).bytes();
+        };
+        const QByteArray border =
+            flood(FloodFill, WmfBuilder::dword(refBlue) + WmfBuilder::words({50, 900}));
+        QTest::newRow("flood fill covers all but the border colour")
+            << border << QPoint(2, 2) << red;
+        QTest::newRow("flood fill covers a soft edge") << border << QPoint(19, 24) << red;
+        QTest::newRow("flood fill keeps the border colour") << border << QPoint(48, 24) << blue;
+        const QByteArray surface =
+            flood(ExtFloodFill, WmfBuilder::words({1}) + WmfBuilder::dword(refBlue) +
+                                    WmfBuilder::words({250, 600}));
+        QTest::newRow("surface flood fill covers its colour") << surface << QPoint(48, 24) << red;
+        QTest::newRow("surface flood fill stops at another") << surface << QPoint(2, 2) << none;
+        const QByteArray extBorder =
+            flood(ExtFloodFill, WmfBuilder::words({0}) + WmfBuilder::dword(refBlue) +
+                                    WmfBuilder::words({50, 900}));
+        QTest::newRow("border kind of the extended flood fill") << extBorder << QPoint(2, 2) << red;
+    }
+    {
         WmfBuilder b = solid(refRed);
         b.record(SaveDc, {}).record(IntersectClipRect, box(0, 0, 100, 100));
         b.record(RestoreDc, {-1}).record(Rectangle, all);

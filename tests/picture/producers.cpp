@@ -107,7 +107,6 @@ const std::vector<SkippedRecord>& skippedRecords() {
         {false, 50, "EMR_SETPALETTEENTRIES", "none on a true-colour picture"},
         {false, 51, "EMR_RESIZEPALETTE", "none on a true-colour picture"},
         {false, 52, "EMR_REALIZEPALETTE", "none on a true-colour picture"},
-        {false, 53, "EMR_EXTFLOODFILL", "the fill is lost: the area stays as it was"},
         {false, 65, "EMR_FLATTENPATH", "none: curves are flattened as they are drawn"},
         {false, 66, "EMR_WIDENPATH",
          "a widened path is filled or clipped to as the path itself, not as the outline the pen "
@@ -152,9 +151,7 @@ const std::vector<SkippedRecord>& skippedRecords() {
         {true, 0x0234, "META_SELECTPALETTE", "none on a true-colour picture"},
         {true, 0x0412, "META_SCALEVIEWPORTEXT",
          "none in a placeable file: its box sets the viewport"},
-        {true, 0x0419, "META_FLOODFILL", "the fill is lost: the area stays as it was"},
         {true, 0x0436, "META_ANIMATEPALETTE", "none on a true-colour picture"},
-        {true, 0x0548, "META_EXTFLOODFILL", "the fill is lost: the area stays as it was"},
         {true, 0x0626, "META_ESCAPE", "a printer escape: nothing on screen"},
     };
     return records;
