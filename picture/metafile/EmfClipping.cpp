@@ -1,7 +1,7 @@
 // Enhanced-metafile records of clipping and regions: rectangles, regions and
-// the path combined into the clip (kept in device units, so SaveDC and
-// RestoreDC bring it back with the rest of the state), and regions filled,
-// framed, painted or inverted.
+// the path combined into the clip region, the meta region that bounds it
+// (both kept in device units, so SaveDC and RestoreDC bring them back with
+// the rest of the state), and regions filled, framed, painted or inverted.
 #include "picture/metafile/EmfRecords.h"
 
 namespace picture::metafile::emf {
@@ -10,10 +10,32 @@ namespace {
 
 enum RegionMode : std::uint32_t { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
 
-// Combines `area` (device units) into the clip by `mode`; no clip is
-// everything.
-void combine(Playback& p, const ClipArea& area, std::uint32_t mode) {
+// Makes `area` the clip region. Drawing is clipped to the clip region within
+// the meta region ([MS-EMF] 2.3.2, 3.1.1.2.1), so under a meta region their
+// intersection is worked out here, once, and charged as the clip the
+// painter sets; without one, the clip region is that clip.
+void setClipRegion(Playback& p, std::optional<ClipArea> area) {
     DcState& s = p.dc.state;
+    setClip(s, std::move(area));
+    if (!s.metaRegion) {
+        if (s.clip)
+            p.painter.chargeClip(*s.clip);
+        return;
+    }
+    if (!s.clip) {
+        s.metaClip = s.metaRegion;
+        return;
+    }
+    p.spend(s.clip->combineCost(*s.metaRegion));
+    auto both = std::make_shared<const ClipArea>(s.clip->combined(*s.metaRegion, ClipOp::And));
+    p.painter.chargeClip(*both);
+    s.metaClip = std::move(both);
+}
+
+// Combines `area` (device units) into the clip region by `mode`; no clip
+// region is everything.
+void combine(Playback& p, const ClipArea& area, std::uint32_t mode) {
+    const DcState& s = p.dc.state;
     static constexpr ClipOp ops[] = {ClipOp::And, ClipOp::Or, ClipOp::Xor, ClipOp::Diff,
                                      ClipOp::Copy};
     if (mode < And || mode > Copy)
@@ -21,15 +43,26 @@ void combine(Playback& p, const ClipArea& area, std::uint32_t mode) {
     if (mode == Or && !s.clip)
         return; // everything united with more is everything
     if (mode == Copy) {
-        p.painter.chargeClip(area);
-        setClip(s, area);
+        setClipRegion(p, area);
         return;
     }
     const ClipArea current = s.clip ? *s.clip : ClipArea::everywhere();
     p.spend(current.combineCost(area));
-    ClipArea combined = current.combined(area, ops[mode - And]);
-    p.painter.chargeClip(combined);
-    setClip(s, std::move(combined));
+    setClipRegion(p, current.combined(area, ops[mode - And]));
+}
+
+// SetMetaRgn ([MS-EMF] 2.3.2; SetMetaRgn in the GDI reference): the clip
+// region within the meta region becomes the meta region, the clip region
+// alone when there was none, and the clip region is reset. Without a clip
+// region (everything) the meta region stays as it was. What drawing is
+// clipped to is the same area before and after.
+void setMetaRgn(Playback& p, const RecordReader&) {
+    DcState& s = p.dc.state;
+    if (!s.clip)
+        return;
+    s.metaRegion = s.metaRegion ? s.metaClip : s.clip;
+    s.metaClip = s.metaRegion;
+    s.clip = nullptr;
 }
 
 // RGNDATA of `size` bytes from `at`: a 32-byte header with the rectangle
@@ -79,11 +112,12 @@ void frameRgn(Playback& p, const RecordReader& r) {
 void extSelectClipRgn(Playback& p, const RecordReader& r) {
     const std::uint32_t size = r.u32(8), mode = r.u32(12);
     if (size == 0) {
-        if (mode == Copy)
-            setClip(p.dc.state, std::nullopt);
+        if (mode == Copy) // the default clip: only the meta region clips
+            setClipRegion(p, std::nullopt);
         return;
     }
-    combine(p, ClipArea(region(p, r, 16, size)), mode);
+    // Device units, which a right-to-left layout lays out from the right.
+    combine(p, ClipArea::mapped(region(p, r, 16, size), p.layoutMirror()), mode);
 }
 
 void offsetClipRgn(Playback& p, const RecordReader& r) {
@@ -91,7 +125,7 @@ void offsetClipRgn(Playback& p, const RecordReader& r) {
         return;
     const QTransform t = p.toDevice();
     const QPointF shift = t.map(r.point32(8)) - t.map(QPointF(0, 0));
-    setClip(p.dc.state, p.dc.state.clip->translated(shift));
+    setClipRegion(p, p.dc.state.clip->translated(shift));
 }
 
 } // namespace
@@ -105,6 +139,7 @@ void addClippingHandlers(HandlerTable& t) {
     };
     t[ExtSelectClipRgn] = extSelectClipRgn;
     t[OffsetClipRgn] = offsetClipRgn;
+    t[SetMetaRgn] = setMetaRgn;
     t[SelectClipPath] = [](Playback& p, const RecordReader& r) {
         const std::uint32_t mode = r.u32(8);
         combine(p, ClipArea(p.takePathInDevice()), mode);

@@ -95,6 +95,7 @@ public:
         Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
         playback.decodeRaster = decodeRaster_;
         painter.setWorkArea(header_.deviceFrame, QSizeF(size()));
+        playback.setSurface(header_.deviceFrame);
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)
             plus.emplace(playback, header_.plusDpi, decodeRaster_);

@@ -130,6 +130,7 @@ void addStateHandlers(HandlerTable& t) {
         if (std::isfinite(limit) && limit >= 1)
             p.dc.state.miterLimit = limit;
     };
+    t[SetLayout] = [](Playback& p, const RecordReader& r) { setLayout(p.dc.state, r.u32(8)); };
     t[SaveDc] = [](Playback& p, const RecordReader&) { p.dc.save(); };
     t[RestoreDc] = [](Playback& p, const RecordReader& r) { p.dc.restore(r.i32(8)); };
     t[SelectObject] = [](Playback& p, const RecordReader& r) {

@@ -95,6 +95,10 @@ inline constexpr std::uint32_t counterClockwise = 1, clockwise = 2;
 // Graphics modes, as text records carry them.
 inline constexpr std::uint32_t gmCompatible = 1, gmAdvanced = 2;
 
+// Layout flags: a right-to-left layout mirrors the device horizontally;
+// bitmaps keep their orientation when it is preserved.
+inline constexpr std::uint32_t layoutRtl = 0x1, layoutBitmapOrientationPreserved = 0x8;
+
 // Character set of symbol fonts, which map bytes to glyphs themselves.
 inline constexpr std::uint8_t symbolCharset = 2;
 

@@ -100,4 +100,17 @@ void setClip(DcState& state, std::optional<ClipArea> area) {
     state.clip = area ? std::make_shared<const ClipArea>(std::move(*area)) : nullptr;
 }
 
+void setLayout(DcState& state, std::uint32_t layout) {
+    state.layout = layout & (gdi::layoutRtl | gdi::layoutBitmapOrientationPreserved);
+    // Switching to right to left turns MM_TEXT into MM_ISOTROPIC ([MS-WMF]
+    // 2.1.1.13; CDC::SetLayout's remarks), with MM_TEXT's one-to-one extents,
+    // so that extents set later count. The docs name only MM_TEXT; the
+    // other modes are kept, as changing an anisotropic mapping would
+    // distort what the producer drew.
+    if ((state.layout & gdi::layoutRtl) && state.mapping.mode == MapMode::Text) {
+        state.mapping.mode = MapMode::Isotropic;
+        state.mapping.windowExt = state.mapping.viewportExt = QSizeF(1, 1);
+    }
+}
+
 } // namespace picture::metafile

@@ -52,7 +52,14 @@ private:
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> freed_;
 };
 
-// Sets the clipping area in device units; an empty optional removes it.
+// Sets the layout (SetLayout): LAYOUT_RTL mirrors the device across the
+// picture, LAYOUT_BITMAPORIENTATIONPRESERVED keeps bitmaps unmirrored in it;
+// other bits are ignored.
+void setLayout(DcState& state, std::uint32_t layout);
+
+// Sets the clip region in device units; an empty optional removes it. For
+// a state without meta region (WMF has none); enhanced metafiles set theirs
+// through their clipping records, which combine it with the meta region.
 void setClip(DcState& state, std::optional<ClipArea> area);
 
 } // namespace picture::metafile

@@ -96,7 +96,7 @@ void MetafilePainter::clipOn(QPainter& on, const ClipArea& clip) {
 }
 
 void MetafilePainter::prepare(const DcState& dc, const QTransform& toDevice) {
-    applyClip(dc.clip);
+    applyClip(dc.drawnClip());
     painter_->setTransform(toDevice * deviceToImage_);
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     hint(QPainter::Antialiasing, true);
@@ -286,7 +286,21 @@ void MetafilePainter::drawBitmap(const QImage& source, const QRectF& from, const
     // Masks combined by the other operations keep hard edges whatever the mode.
     const bool combines = painter_->compositionMode() != QPainter::CompositionMode_SourceOver;
     hint(QPainter::SmoothPixmapTransform, dc.stretchMode == gdi::halftone && !combines);
+    painter_->setTransform(bitmapToDevice(to, dc, toDevice) * deviceToImage_);
     painter_->drawImage(to, image, from);
+}
+
+// Two mirrors across vertical lines make a shift: the bitmap lands on the
+// box the layout mirrored it to, the right way round. The flag names only
+// the bitmap records ([MS-EMF] 2.3.11.17, [MS-WMF] 2.1.1.13): pattern
+// brushes and gradients stay mirrored.
+QTransform MetafilePainter::bitmapToDevice(const QRectF& box, const DcState& dc,
+                                           const QTransform& toDevice) {
+    const std::uint32_t preserved = gdi::layoutRtl | gdi::layoutBitmapOrientationPreserved;
+    if ((dc.layout & preserved) != preserved)
+        return toDevice;
+    const QRectF onDevice = toDevice.mapRect(box);
+    return toDevice * QTransform(-1, 0, 0, 1, onDevice.left() + onDevice.right(), 0);
 }
 
 void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from, const QTransform& place,
@@ -295,7 +309,8 @@ void MetafilePainter::blendBitmap(const QImage& source, const QRectF& from, cons
     if (!painter_ || source.isNull() || opacity <= 0)
         return;
     prepare(dc, toDevice);
-    painter_->setTransform(place * toDevice * deviceToImage_);
+    painter_->setTransform(
+        bitmapToDevice(QRectF(QPointF(0, 0), from.size()), dc, place * toDevice) * deviceToImage_);
     painter_->setOpacity(opacity);
     hint(QPainter::SmoothPixmapTransform, dc.stretchMode == gdi::halftone);
     painter_->drawImage(QRectF(QPointF(0, 0), from.size()), source, from);

@@ -160,6 +160,11 @@ private:
     void applyClip(const std::shared_ptr<const ClipArea>& clip);
     // Sets `clip` on `on`, a painter on an image of the target's size.
     void clipOn(QPainter& on, const ClipArea& clip);
+    // `toDevice` for a bitmap drawn into `box` (its logical units): in a
+    // right-to-left layout that preserves bitmaps, undoes the layout's
+    // mirror about the box's place on the device.
+    static QTransform bitmapToDevice(const QRectF& box, const DcState& dc,
+                                     const QTransform& toDevice);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.

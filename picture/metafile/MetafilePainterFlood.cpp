@@ -97,11 +97,11 @@ void MetafilePainter::floodFill(QPointF start, QRgb colour, bool surface, const 
     QImage area(image.size(), QImage::Format_Alpha8);
     if (area.isNull())
         return;
-    if (dc.clip) {
+    if (const auto& clip = dc.drawnClip()) {
         area.fill(0);
         QPainter mask(&area);
         mask.setRenderHint(QPainter::Antialiasing);
-        clipOn(mask, *dc.clip);
+        clipOn(mask, *clip);
         mask.setTransform(QTransform());
         mask.fillRect(image, Qt::white);
     } else {

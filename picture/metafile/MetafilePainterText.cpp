@@ -106,12 +106,22 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     const double dy = (align & gdi::taVerticalMask) == gdi::taBaseline ? 0
                       : (align & gdi::taVerticalMask) == gdi::taBottom ? -metrics.descent()
                                                                        : metrics.ascent();
+    // A right-to-left layout (in toImage) mirrors where the compatible
+    // mode's text goes but not its glyphs, which read as before: the run is
+    // laid out unmirrored and its box moved to its mirror image, so that a
+    // left-aligned run ends at the reference point (SetLayout: "flags
+    // normally specifying right or left are reversed"). The advanced mode's
+    // glyphs follow the whole mapping, mirror included, as Microsoft's notes
+    // on mirroring warn it reverses text. Layout mirrors and image scales
+    // are both diagonal, so the mirror comes off by another.
+    const bool mirrored = (dc.layout & gdi::layoutRtl) && !advanced;
+    const QTransform unmirror = QTransform::fromScale(mirrored ? -1 : 1, 1);
     // The glyph frame: layout pixels to image pixels, without the origin.
-    const QTransform glyphs = glyphFrame(f.escapement, k, toImage, advanced);
+    const QTransform glyphs = glyphFrame(f.escapement, k, toImage * unmirror, advanced);
     // The end of the run along the baseline: the current position moves
     // there (back from it when right-aligned).
-    const QPointF run = glyphs.map(QPointF(width, 0));
-    const QPointF originImage = toImage.map(origin);
+    const QPointF run = unmirror.map(glyphs.map(QPointF(width, 0)));
+    QPointF originImage = toImage.map(origin);
     const std::uint32_t horizontal = align & gdi::taHorizontalMask;
     const QPointF endImage = horizontal == gdi::taCenter  ? originImage
                              : horizontal == gdi::taRight ? originImage - run
@@ -131,6 +141,12 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
         painter_->fillRect(*opaque, QColor::fromRgb(dc.backgroundColour));
     if (clipRect)
         painter_->setClipRect(*clipRect, Qt::IntersectClip);
+    if (mirrored) {
+        // The run's box has its centre where the mirror puts it.
+        const QPointF centre =
+            glyphs.map(QPointF(dx + width / 2, dy + (metrics.descent() - metrics.ascent()) / 2));
+        originImage.rx() -= 2 * centre.x();
+    }
     // Text space: layout pixels, baseline start at 0,0, turned by escapement.
     const QTransform textSpace = QTransform::fromTranslate(dx, dy) * glyphs *
                                  QTransform::fromTranslate(originImage.x(), originImage.y());

@@ -52,9 +52,22 @@ public:
     // A new name for a monochrome brush's mask (LogBrush::monochrome).
     std::uint32_t newMaskName() noexcept { return ++masks_; }
 
-    // Logical to device units now: the world transform, then the mapping.
+    // Logical to device units now: the world transform, the mapping, then
+    // the mirror of a right-to-left layout.
     QTransform toDevice() const {
-        return dc.state.world * logicalToDevice(dc.state.mapping, pixelsPerMm_);
+        return dc.state.world * logicalToDevice(dc.state.mapping, pixelsPerMm_) * layoutMirror();
+    }
+    // The device surface a right-to-left layout mirrors across, in device
+    // units: the picture's frame.
+    void setSurface(const QRectF& deviceArea) { surface_ = deviceArea; }
+    // Device units as the layout lays them out: mirrored across the
+    // surface's width in a right-to-left layout ([MS-EMF] 2.3.11.17, the
+    // SetLayout reference: x grows leftwards from the right edge), else as
+    // they are.
+    QTransform layoutMirror() const {
+        if (!(dc.state.layout & gdi::layoutRtl))
+            return {};
+        return QTransform(-1, 0, 0, 1, surface_.left() + surface_.right(), 0);
     }
 
     // Draws (or records) `shape` with the pen, the brush, or both.
@@ -90,6 +103,7 @@ private:
     QPainterPath takePath();
 
     QSizeF pixelsPerMm_;
+    QRectF surface_;
     double work_ = 0;
     std::uint32_t masks_ = 0;
     QPainterPath path_;

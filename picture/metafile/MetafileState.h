@@ -118,11 +118,23 @@ struct DcState {
     double miterLimit = 10;
     Mapping mapping;
     QTransform world;
-    // The clipping area in device units; null when nothing is clipped.
+    // The clip region in device units, which the clip records combine;
+    // null when nothing is clipped.
     std::shared_ptr<const ClipArea> clip;
+    // The meta region (SetMetaRgn) in device units; null while none is set.
+    // Drawing is clipped to both: `metaClip` is the clip region within it,
+    // worked out (and charged) when either changes.
+    std::shared_ptr<const ClipArea> metaRegion, metaClip;
+    // Right-to-left layout and its flags (gdi::layoutRtl...).
+    std::uint32_t layout = 0;
     QPointF position; // the current position, logical units
     // Where hatches and patterns start, in pixels of the device drawn on.
     QPointF brushOrigin;
+
+    // What drawing is clipped to, device units; null when nothing is.
+    const std::shared_ptr<const ClipArea>& drawnClip() const noexcept {
+        return metaRegion ? metaClip : clip;
+    }
 };
 
 } // namespace picture::metafile

@@ -73,6 +73,7 @@ public:
         // maps onto the box until the records say otherwise.
         const QRectF& box = header_.box;
         painter.setWorkArea(box, QSizeF(size()));
+        playback.setSurface(box);
         playback.dc.state.mapping =
             Mapping{MapMode::Anisotropic, box.topLeft(), box.size(), box.topLeft(), box.size()};
         const wmf::HandlerTable& table = handlers();

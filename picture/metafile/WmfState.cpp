@@ -120,6 +120,7 @@ void addStateHandlers(HandlerTable& t) {
     t[SetBkColor] = [](Playback& p, const RecordReader& r) {
         p.dc.state.backgroundColour = fromColorRef(r.u32(6));
     };
+    t[SetLayout] = [](Playback& p, const RecordReader& r) { setLayout(p.dc.state, word(r, 0)); };
     t[SaveDc] = [](Playback& p, const RecordReader&) { p.dc.save(); };
     t[RestoreDc] = [](Playback& p, const RecordReader& r) { p.dc.restore(param(r, 0)); };
     t[SelectObject] = selectObject;

@@ -67,6 +67,7 @@ enum : quint32 {
     SetBkColor = 25,
     OffsetClipRgn = 26,
     MoveToEx = 27,
+    SetMetaRgn = 28,
     ExcludeClipRect = 29,
     IntersectClipRect = 30,
     SaveDc = 33,
@@ -112,6 +113,7 @@ enum : quint32 {
     ExtCreatePen = 95,
     PolyTextOutW = 97,
     AlphaBlend = 114,
+    SetLayout = 115,
     TransparentBlt = 116,
     GradientFill = 118,
 };

@@ -47,6 +47,14 @@ QByteArray gdiPath(const QList<QPointF>& points) {
     return EmfPlusBuilder::path(points, types);
 }
 
+// A zigzag across or down the 400 x 300 picture made the clip path by `mode`.
+EmfBuilder& zigzagClipPath(EmfBuilder& b, int points, bool across, qint64 mode) {
+    return b.record(emr::BeginPath, {})
+        .record(emr::Polygon, emfPoints(zigzag(points, QRectF(0, 0, 400, 300), across)))
+        .record(emr::EndPath, {})
+        .record(emr::SelectClipPath, {mode});
+}
+
 } // namespace
 
 QByteArray emfBezierUnderHugeScale() {
@@ -69,13 +77,16 @@ QByteArray emfPlusBeziersAtHugeCoordinates() {
 QByteArray emfXoringZigzagClipPaths(int points) {
     EmfBuilder b = emf400x300();
     b.record(emr::SelectObject, {emr::blackBrush});
-    const QRectF box(0, 0, 400, 300);
-    for (const bool across : {true, false}) {
-        b.record(emr::BeginPath, {})
-            .record(emr::Polygon, emfPoints(zigzag(points, box, across)))
-            .record(emr::EndPath, {})
-            .record(emr::SelectClipPath, {across ? 5 : 3}); // copy, then exclusive or
-    }
+    zigzagClipPath(b, points, true, 5); // copy, then exclusive or
+    zigzagClipPath(b, points, false, 3);
+    return b.record(emr::Rectangle, {0, 0, 400, 300}).bytes();
+}
+
+QByteArray emfZigzagClipWithinZigzagMetaRegion(int points) {
+    EmfBuilder b = emf400x300();
+    b.record(emr::SelectObject, {emr::blackBrush});
+    zigzagClipPath(b, points, true, 5).record(emr::SetMetaRgn, {});
+    zigzagClipPath(b, points, false, 5);
     return b.record(emr::Rectangle, {0, 0, 400, 300}).bytes();
 }
 

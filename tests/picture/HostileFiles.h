@@ -60,6 +60,9 @@ QByteArray emfPlusBeziersAtHugeCoordinates();
 // combined into the clip by exclusive or: in EMF by SelectClipPath, in EMF+
 // by SetClipPath; and an EMF+ region object combining them so, filled.
 QByteArray emfXoringZigzagClipPaths(int points);
+// The zigzag across made the meta region, then the one down copied into
+// the clip region: drawing is clipped to their intersection.
+QByteArray emfZigzagClipWithinZigzagMetaRegion(int points);
 QByteArray emfPlusXoringZigzagClips(int points);
 QByteArray emfPlusXoringZigzagRegion(int points);
 // An EMF+ picture excluding `count` small rectangles from the clip, with a

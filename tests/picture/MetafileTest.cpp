@@ -262,6 +262,44 @@ void MetafileTest::addStateClippingAndBitmapRows() {
         QTest::newRow("clip region, outside") << b.bytes() << QPoint(10, 20) << none;
     }
     {
+        // A meta region of the left half bounds the clip regions set after
+        // it; resetting the clip region leaves the meta region, and
+        // RestoreDC takes it away. Device x 30, 75 and 150 are image x 11,
+        // 28 and 57.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF)
+            .record(SaveDc, {})
+            .record(IntersectClipRect, {0, 0, 100, 100})
+            .record(SetMetaRgn, {})
+            .record(ExtSelectClipRgn, {48, 5, 32, 1, 1, 16, 50, 0, 200, 100, 50, 0, 200, 100})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("meta region: clip region within it") << b.bytes() << QPoint(28, 20) << red;
+        QTest::newRow("meta region: outside the clip region")
+            << b.bytes() << QPoint(11, 20) << none;
+        QTest::newRow("meta region: clip region outside it") << b.bytes() << QPoint(57, 20) << none;
+        b.record(ExtSelectClipRgn, {0, 5}).record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("meta region: clip region reset, inside")
+            << b.bytes() << QPoint(11, 20) << red;
+        QTest::newRow("meta region: clip region reset, outside")
+            << b.bytes() << QPoint(57, 20) << none;
+        b.record(RestoreDc, {-1}).record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("meta region: restored without") << b.bytes() << QPoint(57, 20) << red;
+    }
+    {
+        // A right-to-left layout mirrors across the frame: shapes, and
+        // clip regions in device units.
+        EmfBuilder b;
+        solidBrush(b, 0x0000FF).record(SetLayout, {1}).record(Rectangle, {0, 0, 50, 100});
+        QTest::newRow("right to left: shape mirrored") << b.bytes() << QPoint(70, 20) << red;
+        QTest::newRow("right to left: nothing where it was") << b.bytes() << QPoint(5, 20) << none;
+        b.record(ExtSelectClipRgn, {48, 5, 32, 1, 1, 16, 0, 0, 100, 100, 0, 0, 100, 100})
+            .record(Rectangle, {0, 0, 200, 100});
+        QTest::newRow("right to left: device region mirrored")
+            << b.bytes() << QPoint(45, 20) << red;
+        QTest::newRow("right to left: device region mirrored, outside")
+            << b.bytes() << QPoint(20, 20) << none;
+    }
+    {
         // A path recorded and made the clip.
         EmfBuilder b;
         solidBrush(b, 0x0000FF)
@@ -301,12 +339,11 @@ void MetafileTest::emf_records_draw() {
 
 namespace {
 
-// The box of the drawn pixels of a text record at 100, 50 in a 200 x 100
-// device frame, after `state` records.
-// `runs` records of the text, each from where the last one ended in the
-// current-position mode.
-QRect textBox(std::initializer_list<std::pair<quint32, QByteArray>> state, const QString& text,
-              int escapement = 0, int fontWidth = 0, int runs = 1) {
+// The picture of a text record at 100, 50 in a 200 x 100 device frame,
+// after `state` records; `runs` records of the text, each from where the
+// last one ended in the current-position mode.
+QImage textImage(std::initializer_list<std::pair<quint32, QByteArray>> state, const QString& text,
+                 int escapement = 0, int fontWidth = 0, int runs = 1) {
     using namespace emr;
     EmfBuilder b(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264}); // 200 x 100 pixels
     b.record(ExtCreateFontIndirectW,
@@ -322,7 +359,13 @@ QRect textBox(std::initializer_list<std::pair<quint32, QByteArray>> state, const
         b.record(ExtTextOutW, EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 100, 50, text.size(), 76, 0,
                                                  0, 0, 0, 0, 0}) +
                                   chars);
-    const QImage image = load(b.bytes()).rendered();
+    return load(b.bytes()).rendered();
+}
+
+// The box of the drawn pixels of textImage.
+QRect textBox(std::initializer_list<std::pair<quint32, QByteArray>> state, const QString& text,
+              int escapement = 0, int fontWidth = 0, int runs = 1) {
+    const QImage image = textImage(state, text, escapement, fontWidth, runs);
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -379,6 +422,46 @@ void MetafileTest::text_width_and_turned_runs_from_the_current_position() {
                             .arg(twice.width())
                             .arg(twice.height())));
     QVERIFY(std::abs(twice.bottom() - once.bottom()) <= 2);
+}
+
+// A right-to-left layout mirrors where text goes, not its glyphs: the run's
+// box moves to its mirror image (100 is its own mirror in the frame) and
+// reads as before, up to where glyphs fall within pixels.
+void MetafileTest::right_to_left_text_keeps_its_glyphs_at_the_mirrored_place() {
+    using namespace emr;
+    const std::pair<quint32, QByteArray> rtl{SetLayout, EmfBuilder::words({1})};
+    // The mean alpha difference of two pictures of the same size.
+    auto apart = [](const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)));
+        return sum / (a.width() * a.height());
+    };
+    for (const int escapement : {0, 900}) {
+        // Left-aligned, mirrored: flat, where the unmirrored right-aligned
+        // run lies; turned up, from the same point up, but with the cell
+        // left of the baseline where it was right of it.
+        const auto unmirrored = escapement == 0
+                                    ? std::pair<quint32, QByteArray>{SetTextAlign, align(2)}
+                                    : std::pair<quint32, QByteArray>{SetBkMode, align(1)};
+        const QRect expected = textBox({unmirrored}, "Lb", escapement),
+                    box = textBox({rtl}, "Lb", escapement);
+        const bool placed = escapement == 0 ? std::abs(box.left() - expected.left()) <= 1
+                                            : box.right() <= 100 && expected.left() >= 100;
+        QVERIFY2(placed && std::abs(box.width() - expected.width()) <= 1 &&
+                     box.top() == expected.top() && box.height() == expected.height(),
+                 qPrintable(QDebug::toString(box) + QDebug::toString(expected)));
+        const QSize size = box.size().boundedTo(expected.size());
+        const QImage ours = textImage({rtl}, "Lb", escapement).copy(QRect(box.topLeft(), size)),
+                     theirs = textImage({unmirrored}, "Lb", escapement)
+                                  .copy(QRect(expected.topLeft(), size));
+        QVERIFY2(apart(ours, theirs) * 2 < apart(ours, theirs.mirrored(true, false)),
+                 qPrintable(QString("%1: %2 against %3")
+                                .arg(escapement)
+                                .arg(apart(ours, theirs))
+                                .arg(apart(ours, theirs.mirrored(true, false)))));
+    }
 }
 
 // EMR_SMALLTEXTOUT carries its characters in the record, as bytes or
@@ -459,6 +542,8 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
     QTest::newRow("a Bézier under a world scale of 1e20") << emfBezierUnderHugeScale();
     QTest::newRow("EMF+ Béziers at coordinates of 1e20") << emfPlusBeziersAtHugeCoordinates();
     QTest::newRow("zigzag clip paths combined by exclusive or") << emfXoringZigzagClipPaths(200);
+    QTest::newRow("zigzag clip path within a zigzag meta region")
+        << emfZigzagClipWithinZigzagMetaRegion(200);
     QTest::newRow("EMF+ zigzag clips combined by exclusive or") << emfPlusXoringZigzagClips(200);
     QTest::newRow("EMF+ region of zigzags combined by exclusive or")
         << emfPlusXoringZigzagRegion(200);

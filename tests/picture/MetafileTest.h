@@ -17,6 +17,7 @@ private slots:
     void emf_records_draw();
     void text_follows_alignment_colour_and_escapement();
     void text_width_and_turned_runs_from_the_current_position();
+    void right_to_left_text_keeps_its_glyphs_at_the_mirrored_place();
     void small_text_out_draws_as_ext_text_out();
     void damaged_emf_fails_with_the_metafile_message_data();
     void damaged_emf_fails_with_the_metafile_message();

@@ -64,6 +64,7 @@ enum : quint16 {
     SelectClipRegion = 0x012C,
     SelectObject = 0x012D,
     SetTextAlign = 0x012E,
+    SetLayout = 0x0149,
     DibCreatePatternBrush = 0x0142,
     DeleteObject = 0x01F0,
     CreatePatternBrush = 0x01F9,

@@ -265,6 +265,24 @@ void WmfTest::wmf_records_draw_data() {
         const QByteArray lower = rop(srcCopy) + WmfBuilder::words({0, 1, 2, 0, 0, 500, 1000, 0, 0});
         QTest::newRow("source rows count from the bottom")
             << WmfBuilder().record(StretchDib, lower + dib).bytes() << QPoint(10, 10) << blue;
+        // Over the left half in a right-to-left layout: on the right half,
+        // mirrored unless bitmaps keep their orientation.
+        const QByteArray left = rop(srcCopy) + WmfBuilder::words({0, 2, 2, 0, 0, 500, 500, 0, 0});
+        auto laidOut = [&](qint32 layout) {
+            return WmfBuilder()
+                .record(SetLayout, {layout, 0})
+                .record(StretchDib, left + dib)
+                .bytes();
+        };
+        QTest::newRow("right to left: bitmap mirrored") << laidOut(1) << QPoint(52, 10) << green;
+        QTest::newRow("right to left: bitmap mirrored, far side")
+            << laidOut(1) << QPoint(90, 10) << red;
+        QTest::newRow("right to left: nothing where it was")
+            << laidOut(1) << QPoint(10, 10) << none;
+        QTest::newRow("right to left: bitmap orientation preserved")
+            << laidOut(9) << QPoint(52, 10) << red;
+        QTest::newRow("right to left: bitmap orientation preserved, far side")
+            << laidOut(9) << QPoint(90, 10) << green;
     }
     {
         auto over = [&](quint32 ground, quint32 op) {

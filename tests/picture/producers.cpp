@@ -100,9 +100,6 @@ const std::vector<SkippedRecord>& skippedRecords() {
         {false, 16, "EMR_SETMAPPERFLAGS", "none: the font is chosen by face and height alone"},
         {false, 23, "EMR_SETCOLORADJUSTMENT",
          "halftone stretching ignores the file's gamma, contrast and brightness"},
-        {false, 28, "EMR_SETMETARGN",
-         "the meta region is not kept: a clip the file widens later (or resets) lets drawing "
-         "out past the region it fixed"},
         {false, 48, "EMR_SELECTPALETTE", "none on a true-colour picture"},
         {false, 50, "EMR_SETPALETTEENTRIES", "none on a true-colour picture"},
         {false, 51, "EMR_RESIZEPALETTE", "none on a true-colour picture"},
@@ -125,9 +122,6 @@ const std::vector<SkippedRecord>& skippedRecords() {
         {false, 111, "EMR_COLORCORRECTPALETTE", "none on a true-colour picture"},
         {false, 112, "EMR_SETICMPROFILEA", "colours are drawn as stored"},
         {false, 113, "EMR_SETICMPROFILEW", "colours are drawn as stored"},
-        {false, 115, "EMR_SETLAYOUT",
-         "a right-to-left layout is not mirrored: the drawing comes out as recorded, left to "
-         "right"},
         {false, 119, "EMR_SETLINKEDUFIS", "a linked font may differ"},
         {false, 120, "EMR_SETTEXTJUSTIFICATION",
          "justified runs without advances lack their extra space and end short"},
@@ -137,8 +131,6 @@ const std::vector<SkippedRecord>& skippedRecords() {
         {true, 0x0037, "META_SETPALENTRIES", "none on a true-colour picture"},
         {true, 0x0105, "META_SETRELABS", "none: obsolete"},
         {true, 0x0139, "META_RESIZEPALETTE", "none on a true-colour picture"},
-        {true, 0x0149, "META_SETLAYOUT",
-         "a right-to-left layout is not mirrored: the drawing comes out as recorded"},
         {true, 0x020A, "META_SETTEXTJUSTIFICATION",
          "justified runs lack their extra space and end short"},
         {true, 0x020D, "META_SETVIEWPORTORG",
