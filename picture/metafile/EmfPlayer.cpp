@@ -7,6 +7,7 @@
 #include "picture/metafile/EmfPlusRecords.h"
 #include "picture/metafile/EmfRecords.h"
 #include "picture/metafile/Metafile.h"
+#include "picture/metafile/NestedMetafile.h"
 
 #include <cmath>
 #include <optional>
@@ -80,7 +81,7 @@ Header readHeader(const RecordReader& file) {
     return h;
 }
 
-class EmfPicture final : public Metafile {
+class EmfPicture final : public Metafile, public NestedMetafile {
 public:
     EmfPicture(Content content, const Header& header, BitmapDecoder decodeBitmap,
                RasterDecoder decodeRaster)
@@ -90,11 +91,13 @@ public:
     // Plays every record onto `painter`; fails on a damaged record or a
     // missing end record. A picture drawn in EMF+ records only plays those,
     // and its EMF records only where the EMF+ records hand over to them.
-    void playAll(MetafilePainter& painter) const {
+    // `outer`: the playback of the picture this one is nested in.
+    void playAll(MetafilePainter& painter, Playback* outer = nullptr) const {
         const RecordReader file(records());
-        Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_);
+        Playback playback(painter, header_.handles, header_.pixelsPerMm, decodeBitmap_, outer);
         playback.decodeRaster = decodeRaster_;
-        painter.setWorkArea(header_.deviceFrame, QSizeF(size()));
+        if (!outer)
+            painter.setWorkArea(header_.deviceFrame, QSizeF(size()));
         playback.setSurface(header_.deviceFrame);
         std::optional<emfplus::Player> plus;
         if (header_.plusOnly)
@@ -115,6 +118,10 @@ public:
             playback.spend(playback.painter.takeWork());
             at += size;
         }
+    }
+
+    void playNested(MetafilePainter& painter, Playback& outer, const QRectF&) const override {
+        playAll(painter, &outer);
     }
 
 protected:
@@ -142,6 +149,16 @@ std::shared_ptr<const Metafile> loadEmf(Content content, BitmapDecoder decodeBit
     MetafilePainter dryRun;
     picture->playAll(dryRun);
     return picture;
+}
+
+std::shared_ptr<const NestedMetafile> openNestedEmf(Content content, BitmapDecoder decodeBitmap,
+                                                    RasterDecoder decodeRaster) {
+    try {
+        const Header header = readHeader(RecordReader(content));
+        return std::make_shared<const EmfPicture>(content, header, decodeBitmap, decodeRaster);
+    } catch (const rtl::EInvalidGraphic&) {
+        return nullptr;
+    }
 }
 
 } // namespace picture::metafile

@@ -1,8 +1,10 @@
-// EMF+ images: bitmaps of raw pixels in the GDI+ pixel formats, and
-// compressed ones (PNG, JPEG, GIF, BMP) through the picture layer's decoders.
-// Formats are checked when the object is read, so a picture whose images
-// cannot be drawn fails on loading; each is decoded once, when stored.
+// EMF+ images: bitmaps of raw pixels in the GDI+ pixel formats, compressed
+// ones (PNG, JPEG, GIF, BMP) through the picture layer's decoders, and
+// metafiles played where they are drawn. Bitmap formats are checked when
+// the object is read, so a picture whose bitmaps cannot be drawn fails on
+// loading; each is decoded once, when stored.
 #include "picture/metafile/EmfPlusRecords.h"
+#include "picture/metafile/NestedMetafile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -28,6 +30,10 @@ enum PixelFormat : std::uint32_t {
     Argb32 = 0x0026200A,
     Pargb32 = 0x000E200B,
 };
+
+// Metafile images nest at most this deep below the picture shown; a
+// deeper one is left out, as real files nest one or two.
+constexpr int maxNesting = 3;
 
 // Bitmaps above this many pixels are refused: a few bytes of header could
 // otherwise ask for gigabytes.
@@ -133,6 +139,8 @@ std::optional<long long> pixelCount(const Image& image) {
 } // namespace
 
 void checkImage(const Image& image) {
+    if (image.kind == Image::Metafile)
+        return; // checked when opened
     if (image.kind == Image::Compressed) {
         if (!rasterSignature(image.bytes))
             failMetafile();
@@ -148,6 +156,8 @@ void checkImage(const Image& image) {
 
 void decodeImages(Playback& p, StoredObject& object) {
     auto decode = [&p](const Image& image) {
+        if (image.kind == Image::Metafile)
+            return QImage(); // a texture of a metafile is not drawn
         auto decoded = [&] {
             if (image.kind == Image::Pixels)
                 return pixels(image);
@@ -183,7 +193,11 @@ void decodeImages(Playback& p, StoredObject& object) {
             brush.texture = decode(*brush.image);
     };
     if (Image* image = std::get_if<Image>(&object)) {
-        image->decoded = decode(*image);
+        if (image->kind == Image::Metafile)
+            image->picture =
+                openNested(image->metafileKind, image->bytes, p.emf.decodeBitmap, p.decodeRaster);
+        else
+            image->decoded = decode(*image);
         image->bytes = {};
     } else if (Brush* brush = std::get_if<Brush>(&object)) {
         decodeBrush(*brush);
@@ -192,4 +206,41 @@ void decodeImages(Playback& p, StoredObject& object) {
     }
 }
 
+void drawMetafile(Playback& p, const Image& image, const QRectF& from,
+                  const QTransform& fromToWorld) {
+    if (!image.picture || p.emf.depth() >= maxNesting)
+        return;
+    try {
+        const MetafilePainter::Nesting nesting(p.painter, fromToWorld * p.toDevice(), from,
+                                               p.state.graphics.clip);
+        image.picture->playNested(p.painter, p.emf, from);
+    } catch (const rtl::EInvalidGraphic&) {
+        // A damaged metafile keeps what its records before the damage drew,
+        // as a damaged bitmap keeps its rows; work past the budget fails
+        // the whole picture.
+        if (p.emf.overBudget())
+            throw;
+    }
+}
+
 } // namespace picture::metafile::emfplus
+
+namespace picture::metafile {
+
+std::shared_ptr<const NestedMetafile> openNested(std::uint32_t kind, Content content,
+                                                 BitmapDecoder decodeBitmap,
+                                                 RasterDecoder decodeRaster) {
+    switch (kind) {
+    case NestedWmf:
+    case NestedWmfPlaceable:
+        return openNestedWmf(content, decodeBitmap, kind == NestedWmfPlaceable);
+    case NestedEmf:
+    case NestedEmfPlusOnly:
+    case NestedEmfPlusDual:
+        return openNestedEmf(content, decodeBitmap, decodeRaster);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace picture::metafile

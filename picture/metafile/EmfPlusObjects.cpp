@@ -276,7 +276,20 @@ Font readFont(const RecordReader& r) {
 
 Image readImage(const RecordReader& r, std::size_t at) {
     Image image;
-    if (r.u32(at + 4) != 1) // metafile images are not drawn
+    const std::uint32_t imageType = r.u32(at + 4);
+    if (imageType == 2) {
+        // A metafile: its kind and size, then its bytes. Only what is
+        // there is kept; a short one draws what its records hold.
+        image.kind = Image::Metafile;
+        image.metafileKind = r.u32(at + 8);
+        const std::size_t data = at + 16;
+        const std::size_t size =
+            std::min<std::size_t>(r.u32(at + 12), r.size() - std::min(r.size(), data));
+        const auto bytes = r.slice(std::min(r.size(), data), size);
+        image.bytes.assign(bytes.begin(), bytes.end());
+        return image;
+    }
+    if (imageType != 1)
         failMetafile();
     image.width = r.i32(at + 8);
     image.height = r.i32(at + 12);

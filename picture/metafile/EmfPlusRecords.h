@@ -149,6 +149,12 @@ void checkImage(const Image& image);
 // the budget for each pixel decoded; a damaged compressed image decodes to
 // nothing and is drawn as nothing, as a damaged bitmap in a record is.
 void decodeImages(Playback& p, StoredObject& object);
+// Plays the metafile `image` holds, its part `from` where `fromToWorld`
+// puts it, clipped to that part and to the clip. A damaged metafile draws
+// what its records before the damage drew; one nested too deep, or whose
+// header is damaged, draws nothing; work past the budget fails.
+void drawMetafile(Playback& p, const Image& image, const QRectF& from,
+                  const QTransform& fromToWorld);
 
 // Points and rectangles of drawing records from `at`: 16-bit integers when
 // `flags` has `compressed`, relative steps when it has `relative`, else

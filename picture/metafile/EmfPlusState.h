@@ -21,6 +21,10 @@
 #include <variant>
 #include <vector>
 
+namespace picture::metafile {
+class NestedMetafile;
+}
+
 namespace picture::metafile::emfplus {
 
 // Units of lengths (pens, fonts, the page).
@@ -35,15 +39,18 @@ enum Unit : std::uint32_t {
 };
 
 // Images as read (their bytes, checked) and then decoded once, when the
-// object is stored, so drawing one many times decodes it once.
+// object is stored, so drawing one many times decodes it once. A metafile
+// is opened then, and played each time it is drawn.
 struct Image {
-    enum Kind { Pixels, Compressed };
+    enum Kind { Pixels, Compressed, Metafile };
     Kind kind = Pixels;
     std::int32_t width = 0, height = 0, stride = 0;
     std::uint32_t pixelFormat = 0;
     std::vector<QRgb> palette;
-    std::vector<std::byte> bytes; // the rows, or the compressed file; empty once decoded
-    QImage decoded;               // null when its compressed bytes are damaged
+    std::vector<std::byte> bytes;   // the rows, or the compressed file; empty once decoded
+    QImage decoded;                 // null when its compressed bytes are damaged
+    std::uint32_t metafileKind = 0; // a NestedKind
+    std::shared_ptr<const NestedMetafile> picture; // none when its header is damaged
 };
 
 struct Brush {

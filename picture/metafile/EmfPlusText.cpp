@@ -48,6 +48,8 @@ void drawDriverString(Playback& p, std::uint16_t f, const RecordReader& r) {
 void drawImage(Playback& p, const Image& image, const QRectF& from, const QTransform& fromToWorld) {
     if (!fromToWorld.isInvertible())
         return;
+    if (image.kind == Image::Metafile)
+        return drawMetafile(p, image, from, fromToWorld);
     p.painter.plusImage(image.decoded, from, fromToWorld, p.target());
 }
 

@@ -246,7 +246,8 @@ ClipArea ClipArea::translated(QPointF shift) const {
         region_->translated(regionCoordinate(shift.x()), regionCoordinate(shift.y())));
 }
 
-void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage) const {
+void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage,
+                       Qt::ClipOperation op) const {
     const QTransform toImage =
         QTransform::fromScale(1 / unitsPerDevice, 1 / unitsPerDevice) * deviceToImage;
     if (region_ && upright(toImage)) {
@@ -274,13 +275,13 @@ void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage) const
         else
             pixels = regionOf(rects);
         painter.setTransform(QTransform());
-        painter.setClipRegion(pixels);
+        painter.setClipRegion(pixels, op);
     } else if (region_) {
         painter.setTransform(toImage);
-        painter.setClipRegion(*region_);
+        painter.setClipRegion(*region_, op);
     } else {
         painter.setTransform(deviceToImage);
-        painter.setClipPath(path_);
+        painter.setClipPath(path_, op);
     }
 }
 

@@ -56,8 +56,9 @@ public:
     // Everything the clip can reach, for combining with "no clip".
     static ClipArea everywhere();
 
-    // Sets the painter's clip; `deviceToImage` places device units.
-    void applyTo(QPainter& painter, const QTransform& deviceToImage) const;
+    // Sets the painter's clip by `op`; `deviceToImage` places device units.
+    void applyTo(QPainter& painter, const QTransform& deviceToImage,
+                 Qt::ClipOperation op = Qt::ReplaceClip) const;
     QPainterPath toPath() const;
     bool isRegion() const noexcept { return region_.has_value(); }
     // Rectangles of a region; 0 for a path.

@@ -4,6 +4,8 @@
 // (which acts as the white page the operations were written for).
 #include "picture/metafile/MetafilePainter.h"
 
+#include "picture/metafile/MetafileRaster.h"
+
 #include <QPolygonF>
 
 #include <algorithm>
@@ -77,6 +79,8 @@ void MetafilePainter::applyClip(const std::shared_ptr<const ClipArea>& clip) {
         return;
     if (clip)
         clipOn(*painter_, *clip);
+    else if (!baseClips_.empty())
+        clipOn(*painter_, ClipArea::everywhere());
     else
         painter_->setClipping(false);
     appliedClip_ = clip;
@@ -84,15 +88,65 @@ void MetafilePainter::applyClip(const std::shared_ptr<const ClipArea>& clip) {
 }
 
 void MetafilePainter::clipOn(QPainter& on, const ClipArea& clip) {
-    if (clip.isRegion()) {
-        clip.applyTo(on, deviceToImage_);
+    Qt::ClipOperation op = Qt::ReplaceClip;
+    for (const BaseClip& base : baseClips_) {
+        setClip(on, *base.area, base.deviceToImage, op);
+        op = Qt::IntersectClip;
+    }
+    setClip(on, clip, deviceToImage_, op);
+}
+
+void MetafilePainter::setClip(QPainter& on, const ClipArea& area, const QTransform& deviceToImage,
+                              Qt::ClipOperation op) {
+    if (area.isRegion()) {
+        area.applyTo(on, deviceToImage, op);
         return;
     }
     // Only the part near the image: the rasterizer walks every row an edge
     // spans, however far outside the image.
-    painter_->setTransform(deviceToImage_);
-    on.setTransform(deviceToImage_);
-    on.setClipPath(visibleFill(clip.toPath()));
+    painter_->setTransform(deviceToImage);
+    on.setTransform(deviceToImage);
+    on.setClipPath(visibleFill(area.toPath()), op);
+}
+
+MetafilePainter::Nesting::Nesting(MetafilePainter& painter, const QTransform& nestedToDevice,
+                                  const QRectF& frame, const std::shared_ptr<const ClipArea>& clip)
+    : painter_(painter), deviceToImage_(painter.deviceToImage_),
+      nestedToDevice_(painter.nestedToDevice_), baseClips_(painter.baseClips_.size()),
+      baseClipWork_(painter.baseClipWork_) {
+    try {
+        if (clip)
+            painter.addBaseClip(clip);
+        painter.nestedToDevice_ = nestedToDevice * painter.nestedToDevice_;
+        painter.deviceToImage_ = nestedToDevice * painter.deviceToImage_;
+        QPainterPath box;
+        box.addRect(frame.normalized());
+        painter.addBaseClip(std::make_shared<const ClipArea>(box));
+    } catch (...) {
+        restore();
+        throw;
+    }
+    painter.work_ += painter.baseClipWork_;
+    painter.clipStale_ = true;
+}
+
+MetafilePainter::Nesting::~Nesting() {
+    restore();
+}
+
+void MetafilePainter::Nesting::restore() noexcept {
+    painter_.deviceToImage_ = deviceToImage_;
+    painter_.nestedToDevice_ = nestedToDevice_;
+    painter_.baseClips_.resize(baseClips_);
+    painter_.baseClipWork_ = baseClipWork_;
+    painter_.clipStale_ = true;
+}
+
+void MetafilePainter::addBaseClip(const std::shared_ptr<const ClipArea>& area) {
+    if (!area->isRegion())
+        baseClipWork_ +=
+            rasterWork(naturalPolygons(area->toPath(), QTransform()), 0, natural_.height());
+    baseClips_.push_back({area, deviceToImage_});
 }
 
 void MetafilePainter::prepare(const DcState& dc, const QTransform& toDevice) {

@@ -62,6 +62,30 @@ public:
     double takeWork() noexcept { return std::exchange(work_, 0.0); }
     static constexpr double wholePictureUnits = 5e4;
 
+    // Draws a picture nested in this one (a metafile drawn as an image):
+    // while the Nesting lives, device units are the nested picture's,
+    // `nestedToDevice` places them in this picture's device units, and all
+    // drawing is clipped to `frame` (nested device units) within `clip`
+    // (this picture's device units; null: none), whatever clip the nested
+    // picture sets. Its work counts about this picture, as this picture's
+    // own drawing does, and each clip it sets counts setting those clips
+    // again. Fails the picture when `frame` reaches past rasterReach.
+    class Nesting {
+    public:
+        Nesting(MetafilePainter& painter, const QTransform& nestedToDevice, const QRectF& frame,
+                const std::shared_ptr<const ClipArea>& clip);
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        ~Nesting();
+
+    private:
+        void restore() noexcept;
+        MetafilePainter& painter_;
+        QTransform deviceToImage_, nestedToDevice_;
+        std::size_t baseClips_;
+        double baseClipWork_;
+    };
+
     // Counts setting `clip` (device units) on the painter, which rasterizes
     // a path as it does a fill; regions cost what combining them counted.
     void chargeClip(const ClipArea& clip);
@@ -156,15 +180,20 @@ private:
     void fill(const QPainterPath& shape, const LogBrush& brush, const DcState& dc,
               const QTransform& toDevice);
     void invert(const QPainterPath& shape, const DcState& dc, const QTransform& toDevice);
-    // Sets the painter's clip to `clip` (device units; null: none).
+    // Sets the painter's clip to `clip` (device units; null: none), within
+    // the clips of the pictures this one is nested in.
     void applyClip(const std::shared_ptr<const ClipArea>& clip);
-    // Sets `clip` on `on`, a painter on an image of the target's size.
+    // Sets `clip` on `on`, a painter on an image of the target's size,
+    // within the clips of the pictures this one is nested in.
     void clipOn(QPainter& on, const ClipArea& clip);
     // `toDevice` for a bitmap drawn into `box` (its logical units): in a
     // right-to-left layout that preserves bitmaps, undoes the layout's
     // mirror about the box's place on the device.
     static QTransform bitmapToDevice(const QRectF& box, const DcState& dc,
                                      const QTransform& toDevice);
+    // Sets `area` (device units under `deviceToImage`) on `on` by `op`.
+    void setClip(QPainter& on, const ClipArea& area, const QTransform& deviceToImage,
+                 Qt::ClipOperation op);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
     // Sets transform and clip for drawing in `toDevice`'s logical units.
@@ -203,6 +232,18 @@ private:
     QSizeF natural_;
     // Device units to natural pixels about the picture's corner.
     QTransform toNatural() const;
+    // The device units of a nested picture to the outermost one's.
+    QTransform nestedToDevice_;
+    // The clips of the pictures this one is nested in, each with its
+    // device units' placing; and the work of setting them again.
+    struct BaseClip {
+        std::shared_ptr<const ClipArea> area;
+        QTransform deviceToImage;
+    };
+    std::vector<BaseClip> baseClips_;
+    double baseClipWork_ = 0;
+    // Counts setting `area` (device units) as a clip again and again.
+    void addBaseClip(const std::shared_ptr<const ClipArea>& area);
 };
 
 } // namespace picture::metafile

@@ -16,17 +16,19 @@
 namespace picture::metafile {
 
 void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevice) {
-    const double whole = workArea_.width() * workArea_.height();
-    if (!(whole > 0))
+    if (!(workArea_.width() > 0 && workArea_.height() > 0))
         return;
-    const QRectF covered = toDevice.mapRect(bounds.normalized()).intersected(workArea_);
-    work_ += covered.width() * covered.height() / whole * wholePictureUnits;
+    const QRectF covered = (toDevice * toNatural())
+                               .mapRect(bounds.normalized())
+                               .intersected(QRectF(QPointF(0, 0), natural_));
+    work_ += covered.width() * covered.height() / (natural_.width() * natural_.height()) *
+             wholePictureUnits;
 }
 
 QTransform MetafilePainter::toNatural() const {
     if (!(workArea_.width() > 0 && workArea_.height() > 0))
-        return {};
-    return QTransform::fromTranslate(-workArea_.left(), -workArea_.top()) *
+        return nestedToDevice_;
+    return nestedToDevice_ * QTransform::fromTranslate(-workArea_.left(), -workArea_.top()) *
            QTransform::fromScale(natural_.width() / workArea_.width(),
                                  natural_.height() / workArea_.height());
 }
@@ -47,6 +49,7 @@ void MetafilePainter::chargeFill(const QPainterPath& shape, const QTransform& to
 }
 
 void MetafilePainter::chargeClip(const ClipArea& clip) {
+    work_ += baseClipWork_; // the clips it is set within come again
     if (clip.isRegion())
         return;
     work_ += rasterWork(naturalPolygons(clip.toPath(), QTransform()), 0, natural_.height());

@@ -23,9 +23,13 @@ public:
     // `handles`: the header's count of object slots; `pixelsPerMm`: the
     // resolution of the reference device, for the metric map modes;
     // `bitmapDecoder`: the decoder of bitmaps in records.
+    // `outer`: the playback of the picture this one is drawn in, as an
+    // image, whose budget and mask names it shares; none for a picture
+    // of its own.
     Playback(MetafilePainter& target, std::size_t handles, QSizeF pixelsPerMm,
-             BitmapDecoder bitmapDecoder)
-        : painter(target), dc(handles), decodeBitmap(bitmapDecoder), pixelsPerMm_(pixelsPerMm) {}
+             BitmapDecoder bitmapDecoder, Playback* outer = nullptr)
+        : painter(target), dc(handles), decodeBitmap(bitmapDecoder), pixelsPerMm_(pixelsPerMm),
+          outer_(outer), depth_(outer ? outer->depth_ + 1 : 0) {}
 
     MetafilePainter& painter;
     DeviceContext dc;
@@ -42,15 +46,23 @@ public:
     // the painter adds what fills, strokes, images and monochrome patterns
     // cost on the picture (MetafilePainter::takeWork).
     void spend(double units) {
+        if (outer_)
+            return outer_->spend(units);
         work_ += units;
         if (!(work_ <= workBudget))
             failMetafile();
     }
+    // Whether the work spent (by the outermost picture) is past the budget.
+    bool overBudget() const noexcept {
+        return outer_ ? outer_->overBudget() : !(work_ <= workBudget);
+    }
+    // How many pictures this one is drawn in: 0 for a picture of its own.
+    int depth() const noexcept { return depth_; }
     // The most work a picture may take: far above what real files need,
     // far below what makes a small file take seconds.
     static constexpr double workBudget = 5e7;
     // A new name for a monochrome brush's mask (LogBrush::monochrome).
-    std::uint32_t newMaskName() noexcept { return ++masks_; }
+    std::uint32_t newMaskName() noexcept { return outer_ ? outer_->newMaskName() : ++masks_; }
 
     // Logical to device units now: the world transform, the mapping, then
     // the mirror of a right-to-left layout.
@@ -104,6 +116,8 @@ private:
 
     QSizeF pixelsPerMm_;
     QRectF surface_;
+    Playback* outer_;
+    int depth_;
     double work_ = 0;
     std::uint32_t masks_ = 0;
     QPainterPath path_;

@@ -6,6 +6,7 @@
 #include "picture/metafile/LoadMetafile.h"
 
 #include "picture/metafile/Metafile.h"
+#include "picture/metafile/NestedMetafile.h"
 #include "picture/metafile/WmfRecords.h"
 
 #include <cmath>
@@ -32,12 +33,29 @@ const wmf::HandlerTable& handlers() {
 }
 
 struct Header {
-    QRectF box; // device units
+    QRectF box; // device units; none without a placeable header
+    bool placeable = true;
     double unitsPerInch = 0;
     std::size_t firstRecord = 0;
     std::uint16_t handles = 0;
     QSize natural;
 };
+
+// A metafile without a placeable header, as an EMF+ image holds one: its
+// box is where it is drawn, at a pixel a unit.
+Header readPlainHeader(const RecordReader& file) {
+    Header h;
+    h.placeable = false;
+    h.unitsPerInch = 96;
+    const std::size_t headerWords = file.u16(2);
+    if (headerWords < 9)
+        failMetafile();
+    h.handles = file.u16(10);
+    h.firstRecord = 2 * headerWords;
+    file.need(0, h.firstRecord);
+    h.natural = QSize(1, 1);
+    return h;
+}
 
 Header readHeader(const RecordReader& file) {
     Header h;
@@ -58,21 +76,24 @@ Header readHeader(const RecordReader& file) {
     return h;
 }
 
-class WmfPicture final : public Metafile {
+class WmfPicture final : public Metafile, public NestedMetafile {
 public:
     WmfPicture(Content content, const Header& header, BitmapDecoder decodeBitmap)
         : Metafile(content, header.natural), header_(header), decodeBitmap_(decodeBitmap) {}
 
     // Plays every record onto `painter`; fails on a damaged record or a
-    // missing end record.
-    void playAll(MetafilePainter& painter) const {
+    // missing end record. `outer`: the playback of the picture this one is
+    // nested in; `box` stands for the header's when it has none.
+    void playAll(MetafilePainter& painter, Playback* outer = nullptr,
+                 const QRectF& nestedBox = {}) const {
         const RecordReader file(records());
         const double perMm = header_.unitsPerInch / 25.4;
-        Playback playback(painter, header_.handles, QSizeF(perMm, perMm), decodeBitmap_);
+        Playback playback(painter, header_.handles, QSizeF(perMm, perMm), decodeBitmap_, outer);
         // As a program placing the picture sets up its device: the window
         // maps onto the box until the records say otherwise.
-        const QRectF& box = header_.box;
-        painter.setWorkArea(box, QSizeF(size()));
+        const QRectF box = header_.placeable ? header_.box : nestedBox;
+        if (!outer)
+            painter.setWorkArea(box, QSizeF(size()));
         playback.setSurface(box);
         playback.dc.state.mapping =
             Mapping{MapMode::Anisotropic, box.topLeft(), box.size(), box.topLeft(), box.size()};
@@ -91,6 +112,10 @@ public:
             playback.spend(playback.painter.takeWork());
             at += std::size_t(size);
         }
+    }
+
+    void playNested(MetafilePainter& painter, Playback& outer, const QRectF& from) const override {
+        playAll(painter, &outer, from);
     }
 
 protected:
@@ -116,6 +141,20 @@ std::shared_ptr<const Metafile> loadWmf(Content content, BitmapDecoder decodeBit
     MetafilePainter dryRun;
     picture->playAll(dryRun);
     return picture;
+}
+
+std::shared_ptr<const NestedMetafile> openNestedWmf(Content content, BitmapDecoder decodeBitmap,
+                                                    bool placeable) {
+    constexpr std::uint32_t placeableKey = 0x9AC6CDD7;
+    try {
+        const RecordReader file(content);
+        if (placeable && file.u32(0) != placeableKey)
+            return nullptr;
+        const Header header = placeable ? readHeader(file) : readPlainHeader(file);
+        return std::make_shared<const WmfPicture>(content, header, decodeBitmap);
+    } catch (const rtl::EInvalidGraphic&) {
+        return nullptr;
+    }
 }
 
 } // namespace picture::metafile

@@ -130,4 +130,8 @@ QByteArray EmfPlusBuilder::compressedBitmap(const QByteArray& file) {
     return EmfBuilder::words({graphicsVersion, 1, 0, 0, 0, 0, 1}) + file;
 }
 
+QByteArray EmfPlusBuilder::metafileImage(quint32 kind, const QByteArray& file) {
+    return EmfBuilder::words({graphicsVersion, 2, kind, file.size()}) + file;
+}
+
 } // namespace fixtures

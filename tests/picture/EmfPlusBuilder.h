@@ -103,6 +103,9 @@ public:
     static QByteArray argbBitmap(const QImage& image);
     // A bitmap kept as a compressed file (PNG, JPEG ...).
     static QByteArray compressedBitmap(const QByteArray& file);
+    // An image holding the metafile `file` of `kind` (1 WMF, 2 placeable
+    // WMF, 3 EMF, 4 EMF+ only, 5 EMF+ dual).
+    static QByteArray metafileImage(quint32 kind, const QByteArray& file);
 
     // Record data helpers.
     static QByteArray argb(QColor colour);

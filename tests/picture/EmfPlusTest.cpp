@@ -5,6 +5,7 @@
 #include "EmfPlusTest.h"
 
 #include "EmfPlusBuilder.h"
+#include "WmfBuilder.h"
 
 #include "picture/LoadPicture.h"
 #include "picture/metafile/EmfPlusMaths.h"
@@ -47,6 +48,43 @@ void redBrushBluePen(EmfPlusBuilder& b) {
 void fillRect(EmfPlusBuilder& b, QRectF r, QColor colour) {
     b.plus(emfplus::FillRects, emfplus::colourBrush,
            EmfPlusBuilder::argb(colour) + words({1}) + EmfPlusBuilder::rect(r));
+}
+
+// Draws `file`, a metafile of `kind`, its part `from` into `to`.
+void drawMetafile(EmfPlusBuilder& b, quint32 kind, const QByteArray& file, QRectF from, QRectF to) {
+    b.object(7, emfplus::ImageObject, EmfPlusBuilder::metafileImage(kind, file));
+    b.plus(emfplus::DrawImage, 7,
+           words({0, 2}) + EmfPlusBuilder::rect(from) + EmfPlusBuilder::rect(to));
+}
+
+// An EMF+ picture of 48 x 48 pixels filled with red after `first`.
+QByteArray redPicture(const Build& first = {}) {
+    EmfPlusBuilder b(QSize(48, 48));
+    if (first)
+        first(b);
+    fillRect(b, QRectF(0, 0, 48, 48), red);
+    return b.bytes();
+}
+
+// Red pictures nested `depth` deep, each filling its outer one.
+QByteArray nestedRed(int depth) {
+    if (depth == 1)
+        return redPicture();
+    EmfPlusBuilder b(QSize(48, 48));
+    drawMetafile(b, 4, nestedRed(depth - 1), QRectF(0, 0, 48, 48), QRectF(0, 0, 48, 48));
+    return b.bytes();
+}
+
+// A placeable metafile of 1000 x 500 units filled with red.
+fixtures::WmfBuilder redWmf() {
+    using namespace fixtures::meta;
+    fixtures::WmfBuilder w;
+    w.record(CreateBrushIndirect, fixtures::WmfBuilder::words({0}) +
+                                      fixtures::WmfBuilder::dword(0x0000FF) +
+                                      fixtures::WmfBuilder::words({0}))
+        .record(SelectObject, {0})
+        .record(Rectangle, {500, 1000, 0, 0});
+    return w;
 }
 
 QByteArray png(const QImage& image) {
@@ -271,6 +309,96 @@ void EmfPlusTest::plus_only_records_draw_data() {
                words({0, 2}) + EmfPlusBuilder::rect({0, 0, 2, 2}) + words({3}) +
                    EmfPlusBuilder::points({{100, 10}, {100, 50}, {60, 10}}));
     }) << QPoint(80, 30) << red << QPoint(120, 30);
+    const QRectF whole(0, 0, 48, 48), to(100, 50, 80, 60);
+    const QPoint inTo(140, 80), leftOfTo(90, 80);
+    QTest::newRow("metafile image: an EMF+ picture into a rectangle")
+        << Build([=](EmfPlusBuilder& b) { drawMetafile(b, 4, redPicture(), whole, to); }) << inTo
+        << red << leftOfTo;
+    QTest::newRow("metafile image: an EMF's right half, its left half left out")
+        << Build([](EmfPlusBuilder& b) {
+               EmfBuilder e; // 200 x 100 device units
+               e.record(emr::CreateBrushIndirect, {1, 0, 0xFF0000, 0})
+                   .record(emr::SelectObject, {1})
+                   .record(emr::SelectObject, {emr::nullPen})
+                   .record(emr::Rectangle, {0, 0, 100, 100})
+                   .record(emr::CreateBrushIndirect, {2, 0, 0x0000FF, 0})
+                   .record(emr::SelectObject, {2})
+                   .record(emr::Rectangle, {100, 0, 201, 101});
+               drawMetafile(b, 3, e.bytes(), QRectF(100, 0, 100, 100), QRectF(120, 20, 100, 100));
+           })
+        << QPoint(170, 70) << red << QPoint(70, 70);
+    QTest::newRow("metafile image: a placeable WMF into a parallelogram")
+        << Build([](EmfPlusBuilder& b) {
+               b.object(7, emfplus::ImageObject,
+                        EmfPlusBuilder::metafileImage(2, redWmf().bytes()));
+               b.plus(emfplus::DrawImagePoints, 7,
+                      words({0, 2}) + EmfPlusBuilder::rect({0, 0, 1000, 500}) + words({3}) +
+                          EmfPlusBuilder::points({{100, 10}, {100, 110}, {50, 10}}));
+           })
+        << QPoint(80, 60) << red << QPoint(120, 60);
+    QTest::newRow("metafile image: a WMF without its placeable header, its window on the source")
+        << Build([](EmfPlusBuilder& b) {
+               drawMetafile(b, 1, redWmf().bytes().mid(22), QRectF(0, 0, 1000, 500),
+                            QRectF(10, 10, 100, 50));
+           })
+        << QPoint(60, 35) << red << QPoint(60, 80);
+    QTest::newRow("metafile image: its own clip reset stays where it is drawn")
+        << Build([=](EmfPlusBuilder& b) {
+               drawMetafile(b, 4, redPicture([](EmfPlusBuilder& inner) {
+                                inner.plus(emfplus::ResetClip, 0, {});
+                                fillRect(inner, QRectF(-1000, -1000, 5000, 5000), red);
+                            }),
+                            whole, to);
+           })
+        << inTo << red << leftOfTo;
+    QTest::newRow("metafile image: within the clip of the picture it is drawn in")
+        << Build([=](EmfPlusBuilder& b) {
+               b.plus(emfplus::SetClipRect, 0, EmfPlusBuilder::rect({0, 0, 120, 192}));
+               drawMetafile(b, 4, redPicture(), whole, to);
+           })
+        << QPoint(110, 80) << red << QPoint(150, 80);
+    QTest::newRow("metafile image: a damaged one keeps what it drew")
+        << Build(
+               [=](EmfPlusBuilder& b) { drawMetafile(b, 4, redPicture().chopped(20), whole, to); })
+        << inTo << red << leftOfTo;
+    QTest::newRow("metafile image: a damaged header draws nothing, the rest draws")
+        << Build([=](EmfPlusBuilder& b) {
+               drawMetafile(b, 3, "not a metafile", whole, to);
+               fillRect(b, QRectF(10, 10, 40, 30), red);
+           })
+        << QPoint(30, 25) << red << inTo;
+    QTest::newRow("metafile image: nested three deep")
+        << Build([=](EmfPlusBuilder& b) { drawMetafile(b, 4, nestedRed(3), whole, to); }) << inTo
+        << red << leftOfTo;
+    QTest::newRow("metafile image: nested four deep is left out") << Build([=](EmfPlusBuilder& b) {
+        drawMetafile(b, 4, nestedRed(4), whole, to);
+        fillRect(b, QRectF(10, 10, 40, 30), red);
+    }) << QPoint(30, 25) << red << inTo;
+}
+
+// Each full fill of the picture a metafile image draws counts as the outer
+// picture's: drawn often enough, it goes past the outer budget.
+void EmfPlusTest::metafile_images_spend_the_outer_budget() {
+    const QByteArray fills = redPicture([](EmfPlusBuilder& inner) {
+        for (int i = 0; i < 100; ++i)
+            fillRect(inner, QRectF(0, 0, 48, 48), blue);
+    });
+    auto drawnTimes = [&](int times) {
+        EmfPlusBuilder b;
+        b.object(7, emfplus::ImageObject, EmfPlusBuilder::metafileImage(4, fills));
+        for (int i = 0; i < times; ++i)
+            b.plus(emfplus::DrawImage, 7,
+                   words({0, 2}) + EmfPlusBuilder::rect({0, 0, 48, 48}) +
+                       EmfPlusBuilder::rect({0, 0, 240, 192}));
+        return b.bytes();
+    };
+    QCOMPARE(load(drawnTimes(5)).rendered().pixelColor(100, 100), red);
+    try {
+        load(drawnTimes(15));
+        QFAIL("loaded");
+    } catch (const rtl::EInvalidGraphic& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("メタファイルが無効です"));
+    }
 }
 
 void EmfPlusTest::plus_only_records_draw() {

@@ -15,6 +15,7 @@ private slots:
     void gdi_paths_and_parallelograms();
     void plus_only_records_draw_data();
     void plus_only_records_draw();
+    void metafile_images_spend_the_outer_budget();
     void text_draws_where_its_layout_says();
     void dual_file_draws_from_its_emf_records();
     void emf_records_draw_only_after_get_dc();

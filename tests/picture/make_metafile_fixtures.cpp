@@ -6,6 +6,8 @@
 //                               on white
 //   flatten IN.png OUT.png      puts a PNG on white
 #include "EmfPlusBuilder.h"
+#include "EmfPlusFixtures.h"
+#include "FixtureProbes.h"
 #include "ProducerComparison.h"
 
 #include <QDir>
@@ -38,39 +40,8 @@ bool savePng(const QImage& image, const QString& path) {
     return image.save(path, "PNG", 0);
 }
 
-// What a fixture must show: boxes of mean colour, of some ink, of none.
-class Probes {
-public:
-    void mean(QRect r, QColor c, const char* what) { add(r, "mean", c.rgb() & 0xFFFFFF, what); }
-    void ink(QRect r, const char* what) { add(r, "ink", 0, what); }
-    void blank(QRect r, const char* what) { add(r, "blank", 0xFFFFFF, what); }
-    bool write(const QString& path) const {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write("# x y w h kind colour what (pixels of the picture at 96 dpi)\n" + text_);
-        return true;
-    }
-
-private:
-    void add(QRect r, const char* kind, QRgb c, const char* what) {
-        text_ += QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                     .arg(r.x())
-                     .arg(r.y())
-                     .arg(r.width())
-                     .arg(r.height())
-                     .arg(QLatin1String(kind))
-                     .arg(QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')).toUpper())
-                     .arg(QLatin1String(what))
-                     .toUtf8();
-    }
-    QByteArray text_;
-};
-
 bool write(const QDir& dir, const QString& name, EmfPlusBuilder& b, const Probes& p) {
-    QFile file(dir.filePath(name + QStringLiteral(".emf")));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(b.bytes()) > 0 &&
-           p.write(dir.filePath(name + QStringLiteral(".probes")));
+    return writeFixture(dir, name, b.bytes(), p);
 }
 
 void fill(EmfPlusBuilder& b, quint8 brush, QRectF r) {
@@ -227,7 +198,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("emfplus")) {
         const QDir dir(args[1]);
-        return shapes(dir) && text(dir) && dual(dir) ? 0 : 1;
+        return shapes(dir) && text(dir) && dual(dir) && metafileImageFixtures(dir) ? 0 : 1;
     }
     if (args.size() == 4 && args[0] == QLatin1String("page")) {
         const QImage page(args[1]);

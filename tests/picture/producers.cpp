@@ -79,6 +79,9 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice is wrong: it fills EMF+ hatch brushes with their ground "
                         "colour only and leaves out the rectangle under a rotated world "
                         "transform")},
+        {QStringLiteral("emfplus-metafile-images.emf"),
+         QStringLiteral("LibreOffice is wrong: it draws the whole enhanced metafile where the "
+                        "image record's source rectangle names only its right half")},
         {QStringLiteral("emfplus-text.emf"),
          QStringLiteral("LibreOffice leaves out the string with a format object and the turned "
                         "one; it also pads strings by GDI+'s default margin, which we do not")},
@@ -152,7 +155,8 @@ const std::vector<SkippedRecord>& skippedRecords() {
 // What EMF+ and text still lack, beyond single records.
 // - EMF+ custom line caps (adjustable arrow caps, path caps): the line is
 //   drawn with a flat end, so connectors lose their arrowheads.
-// - EMF+ image objects holding a metafile: the picture fails as damaged.
+// - EMF+ texture brushes whose image is a metafile: the fill is black, as
+//   for a damaged texture, not the metafile tiled.
 // - Text in a SYMBOL_CHARSET font (Wingdings, Symbol) is drawn as the Latin
 //   letters of its bytes in a fallback face. Debian's fonts-wine has a
 //   Symbol and a Wingdings, but that Wingdings holds about fifty of its 224
