@@ -10,6 +10,8 @@
 #   libemf: one file per record family from src/libemf-records.cpp, with
 #     the pixels GDI defines for it (.probes);
 #   emfplus: EMF+ pictures from our test builder, with their probes;
+#   gdi: EMF and WMF pictures of records libEMF cannot write (the meta
+#     region, right-to-left layout) from our test builders, with probes;
 #   libreoffice: LibreOffice's rendering of every fixture (NAME.EXT.lo.png),
 #     the second opinion.
 # PNGs are at 96 dots per inch, flattened on white. Only needed to remake the
@@ -31,7 +33,7 @@ helper=("env" "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0"
   "$root/build-test/bin/make_metafile_fixtures")
 
 producers=("$@")
-[ ${#producers[@]} -eq 0 ] && producers=(inkscape office gnuplot pstoedit libemf emfplus libreoffice)
+[ ${#producers[@]} -eq 0 ] && producers=(inkscape office gnuplot pstoedit libemf emfplus gdi libreoffice)
 wants() { [[ " ${producers[*]} " == *" $1 "* ]]; }
 
 cd "$root/tests/data/metafiles"
@@ -210,6 +212,10 @@ fi
 
 if wants emfplus; then
 "${helper[@]}" emfplus .
+fi
+
+if wants gdi; then
+"${helper[@]}" gdi .
 fi
 
 if wants libreoffice; then

@@ -1,5 +1,7 @@
 // Helpers of scripts/make-metafile-fixtures.sh that need the picture layer:
 //   emfplus OUTDIR              writes the EMF+ fixtures and their probes
+//   gdi OUTDIR                  writes the EMF and WMF fixtures of records
+//                               libEMF cannot write, and their probes
 //   page PAGE.png FILE OUT.png  cuts a metafile's natural size out of the
 //                               middle of a page rendering (LibreOffice puts
 //                               a picture it converts in the middle of A4),
@@ -9,6 +11,7 @@
 #include "EmfPlusFixtures.h"
 #include "FixtureProbes.h"
 #include "ProducerComparison.h"
+#include "WmfBuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +176,130 @@ bool dual(const QDir& dir) {
     return write(dir, QStringLiteral("emfplus-dual"), b, p);
 }
 
+bool writeFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) > 0;
+}
+
+// Pictures of 400 x 300 pixels whose logical units are pixels.
+EmfBuilder emf400x300() {
+    return EmfBuilder(QRect(0, 0, 10583, 7938), {960, 960}, {254, 254});
+}
+
+QByteArray emfRegion(const QRect& r) {
+    const QByteArray data = words({32, 1, 1, 16, r.left(), r.top(), r.right() + 1, r.bottom() + 1,
+                                   r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return words({data.size(), 5}) + data; // RGN_COPY
+}
+
+// The meta region: the clip of the left part fixed by SetMetaRgn bounds
+// every clip region set after it, a reset clip region leaves it, and
+// RestoreDC takes it away.
+bool metaRegion(const QDir& dir) {
+    EmfBuilder b = emf400x300();
+    Probes p;
+    auto fill = [&b](quint32 ref, const QRect& r) {
+        b.record(emr::CreateBrushIndirect, {1, 0, ref, 0})
+            .record(emr::SelectObject, {1})
+            .record(emr::Rectangle, {r.left(), r.top(), r.right() + 1, r.bottom() + 1})
+            .record(emr::SelectObject, {emr::blackBrush})
+            .record(emr::DeleteObject, {1});
+    };
+    b.record(emr::SelectObject, {emr::nullPen})
+        .record(emr::SaveDc, {})
+        .record(emr::IntersectClipRect, {20, 20, 220, 220})
+        .record(emr::SetMetaRgn, {})
+        .record(emr::ExtSelectClipRgn, emfRegion(QRect(120, 100, 260, 180)));
+    fill(0xFF0000, QRect(0, 0, 400, 300));
+    p.mean({130, 110, 80, 60}, QColor(0, 0, 255), "the clip region within the meta region");
+    p.blank({240, 110, 120, 60}, "the clip region outside the meta region");
+    p.blank({30, 110, 80, 60}, "the meta region outside the clip region");
+    b.record(emr::ExtSelectClipRgn, {0, 5}); // the clip region reset
+    fill(0x008000, QRect(0, 30, 400, 40));
+    p.mean({30, 35, 180, 30}, QColor(0, 128, 0), "a reset clip region: the meta region clips");
+    p.blank({240, 35, 140, 30}, "a reset clip region: nothing past the meta region");
+    b.record(emr::RestoreDc, {-1});
+    fill(0x0000FF, QRect(0, 240, 400, 40));
+    p.mean({20, 245, 360, 30}, QColor(255, 0, 0), "restored: no meta region");
+    return writeFile(dir, QStringLiteral("gdi-meta-region.emf"), b.bytes()) &&
+           p.write(dir.filePath(QStringLiteral("gdi-meta-region.probes")));
+}
+
+// A 2 x 2 bitmap: red, green over blue, white.
+QImage quadrants() {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 128, 0));
+    image.setPixel(0, 1, qRgb(0, 0, 255));
+    image.setPixel(1, 1, qRgb(255, 255, 255));
+    return image;
+}
+
+// A right-to-left layout, the same in both formats: a rectangle, a run of
+// text and the quadrants drawn on the left land on the right; the bitmap
+// is mirrored, and then, with its orientation preserved, kept.
+bool rightToLeft(const QDir& dir) {
+    const QByteArray dib = WmfBuilder::dib(quadrants()); // a 40-byte header, then the bits
+    EmfBuilder e = emf400x300();
+    auto emfBitmap = [&](int x, int y) {
+        const int at = 80;
+        e.record(emr::StretchDiBits, words({0, 0, 0, 0, x, y, 0, 0, 2, 2, at, 40, at + 40,
+                                            dib.size() - 40, 0, 0x00CC0020, 100, 100}) +
+                                         dib);
+    };
+    e.record(emr::SetLayout, {1})
+        .record(emr::CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+        .record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {emr::nullPen})
+        .record(emr::Rectangle, {20, 20, 121, 81})
+        .record(emr::ExtCreateFontIndirectW,
+                words({2, -24, 0, 0, 0, 400, 0, 0}) +
+                    EmfBuilder::utf16(QStringLiteral("DejaVu Sans").leftJustified(32, QChar(0))))
+        .record(emr::SelectObject, {2})
+        .record(emr::SetBkMode, {1})
+        .record(emr::ExtTextOutW, words({0, 0, 0, 0, 1, 0, 0, 40, 110, 4, 76, 0, 0, 0, 0, 0, 0}) +
+                                      EmfBuilder::utf16(QStringLiteral("Lbbb")));
+    emfBitmap(20, 180);
+    e.record(emr::SetLayout, {9});
+    emfBitmap(200, 180);
+
+    using namespace meta;
+    WmfBuilder w(QRect(0, 0, 400, 300), 96);
+    auto wmfBitmap = [&](int x, int y) {
+        w.record(StretchDib, WmfBuilder::dword(0x00CC0020) +
+                                 WmfBuilder::words({0, 2, 2, 0, 0, 100, 100, y, x}) + dib);
+    };
+    w.record(SetLayout, {1, 0})
+        .record(CreateBrushIndirect,
+                WmfBuilder::words({0}) + WmfBuilder::dword(0x0000FF) + WmfBuilder::words({0}))
+        .record(SelectObject, {0})
+        .record(CreatePenIndirect, WmfBuilder::words({5, 0, 0}) + WmfBuilder::dword(0))
+        .record(SelectObject, {1})
+        .record(Rectangle, {81, 121, 20, 20})
+        .record(CreateFontIndirect, WmfBuilder::words({-24, 0, 0, 0, 400, 0, 0, 0, 0}) +
+                                        QByteArray("DejaVu Sans").append('\0'))
+        .record(SelectObject, {2})
+        .record(SetBkMode, {1})
+        .record(TextOut,
+                WmfBuilder::words({4}) + WmfBuilder::text("Lbbb") + WmfBuilder::words({110, 40}));
+    wmfBitmap(20, 180);
+    w.record(SetLayout, {9, 0});
+    wmfBitmap(200, 180);
+
+    Probes p;
+    p.mean({290, 30, 80, 40}, QColor(255, 0, 0), "the rectangle, mirrored to the right");
+    p.blank({30, 30, 80, 40}, "nothing where it was recorded");
+    p.ink({300, 110, 58, 30}, "the text, ending at its mirrored reference point");
+    p.blank({20, 110, 120, 30}, "no text where it was recorded");
+    p.mean({285, 185, 40, 40}, QColor(0, 128, 0), "the mirrored bitmap: green at top left");
+    p.mean({335, 185, 40, 40}, QColor(255, 0, 0), "the mirrored bitmap: red at top right");
+    p.mean({105, 185, 40, 40}, QColor(255, 0, 0), "the preserved bitmap: red at top left");
+    p.mean({155, 185, 40, 40}, QColor(0, 128, 0), "the preserved bitmap: green at top right");
+    return writeFile(dir, QStringLiteral("gdi-right-to-left.emf"), e.bytes()) &&
+           writeFile(dir, QStringLiteral("gdi-right-to-left.wmf"), w.bytes()) &&
+           p.write(dir.filePath(QStringLiteral("gdi-right-to-left.probes")));
+}
+
 // A metafile's natural size: ours when we draw it, else (for an enhanced
 // metafile we refuse) its frame at 96 dots per inch.
 QSize naturalSize(const QString& path) {
@@ -200,6 +327,10 @@ int main(int argc, char** argv) {
         const QDir dir(args[1]);
         return shapes(dir) && text(dir) && dual(dir) && metafileImageFixtures(dir) ? 0 : 1;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("gdi")) {
+        const QDir dir(args[1]);
+        return metaRegion(dir) && rightToLeft(dir) ? 0 : 1;
+    }
     if (args.size() == 4 && args[0] == QLatin1String("page")) {
         const QImage page(args[1]);
         const QSize size = naturalSize(args[2]);
@@ -211,7 +342,9 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 3 && args[0] == QLatin1String("flatten"))
         return savePng(onWhite(QImage(args[1])), args[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: %s emfplus OUTDIR | page PAGE.png FILE OUT.png | flatten IN OUT\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s emfplus OUTDIR | gdi OUTDIR | page PAGE.png FILE OUT.png | flatten IN OUT\n",
+        argv[0]);
     return 2;
 }

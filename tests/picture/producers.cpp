@@ -63,6 +63,17 @@ const QHash<QString, QString>& libreofficeGaps() {
                         "(CreateMonoBrush) unfilled, where GDI draws their clear bits in the text "
                         "colour and their set bits in the background colour, as gnuplot's own "
                         "PNG shows")},
+        {QStringLiteral("gdi-meta-region.emf"),
+         QStringLiteral("LibreOffice is wrong: it fills the whole picture, where the meta region "
+                        "SetMetaRgn fixed bounds every later clip region")},
+        {QStringLiteral("gdi-right-to-left.emf"),
+         QStringLiteral("LibreOffice ignores the right-to-left layout: it draws the picture as "
+                        "recorded, left to right, and blends the stretched 2 x 2 bitmap where "
+                        "the black-on-white stretch mode picks pixels")},
+        {QStringLiteral("gdi-right-to-left.wmf"),
+         QStringLiteral("LibreOffice ignores the right-to-left layout, as for "
+                        "gdi-right-to-left.emf (and shifts the whole drawing 40 pixels to "
+                        "the right)")},
         {QStringLiteral("libemf-hatches.emf"),
          QStringLiteral("LibreOffice is wrong: it fills libEMF's hatched brushes solid")},
         {QStringLiteral("libemf-paths.emf"),
