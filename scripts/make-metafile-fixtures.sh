@@ -11,7 +11,8 @@
 #     the pixels GDI defines for it (.probes);
 #   emfplus: EMF+ pictures from our test builder, with their probes;
 #   gdi: EMF and WMF pictures of records libEMF cannot write (the meta
-#     region, right-to-left layout) from our test builders, with probes;
+#     region, right-to-left layout, flood fills) from our test builders,
+#     with probes;
 #   libreoffice: LibreOffice's rendering of every fixture (NAME.EXT.lo.png),
 #     the second opinion.
 # PNGs are at 96 dots per inch, flattened on white. Only needed to remake the

@@ -74,6 +74,13 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice ignores the right-to-left layout, as for "
                         "gdi-right-to-left.emf (and shifts the whole drawing 40 pixels to "
                         "the right)")},
+        {QStringLiteral("gdi-floodfill.emf"),
+         QStringLiteral("LibreOffice is wrong: it skips flood fills, so both areas stay as drawn "
+                        "(our probes check GDI's fills)")},
+        {QStringLiteral("gdi-floodfill.wmf"),
+         QStringLiteral("LibreOffice is wrong: it skips flood fills, so both areas stay as drawn "
+                        "(our probes check GDI's fills); it also draws this file 9 pixels right "
+                        "of its box")},
         {QStringLiteral("libemf-hatches.emf"),
          QStringLiteral("LibreOffice is wrong: it fills libEMF's hatched brushes solid")},
         {QStringLiteral("libemf-paths.emf"),
