@@ -281,6 +281,8 @@ std::vector<HostileFile> hostileFiles() {
          "plus-beziers-at-huge-coordinates.emf"},
         {"emf xoring two 200-point zigzag clip paths", emfXoringZigzagClipPaths(200),
          "xoring-zigzag-clip-paths.emf"},
+        {"emf zigzag clip within a zigzag meta region", emfZigzagClipWithinZigzagMetaRegion(200),
+         "zigzag-clip-within-meta-region.emf"},
         {"emf+ xoring 200-point zigzag clips", emfPlusXoringZigzagClips(200),
          "plus-xoring-zigzag-clips.emf"},
         {"emf+ region xoring 200-point zigzags", emfPlusXoringZigzagRegion(200),
