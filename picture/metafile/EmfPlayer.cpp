@@ -83,6 +83,7 @@ Header readHeader(const RecordReader& file) {
 
 class EmfPicture final : public Metafile, public NestedMetafile {
 public:
+    using Metafile::setReadsBack;
     EmfPicture(Content content, const Header& header, BitmapDecoder decodeBitmap,
                RasterDecoder decodeRaster)
         : Metafile(content, header.natural), header_(header), decodeBitmap_(decodeBitmap),
@@ -145,9 +146,10 @@ private:
 std::shared_ptr<const Metafile> loadEmf(Content content, BitmapDecoder decodeBitmap,
                                         RasterDecoder decodeRaster) {
     const Header header = readHeader(RecordReader(content));
-    auto picture = std::make_shared<const EmfPicture>(content, header, decodeBitmap, decodeRaster);
+    auto picture = std::make_shared<EmfPicture>(content, header, decodeBitmap, decodeRaster);
     MetafilePainter dryRun;
     picture->playAll(dryRun);
+    picture->setReadsBack(dryRun.readsBack());
     return picture;
 }
 

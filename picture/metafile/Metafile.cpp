@@ -8,6 +8,15 @@ namespace picture {
 QImage Metafile::render(QSize drawn, QRect visible) const {
     if (visible.isEmpty() || drawn.isEmpty())
         return QImage();
+    // A picture that reads back what it drew is drawn whole and cut, so
+    // that its fills find what lies outside the part, unless the whole is
+    // far larger: then it costs far more than the part, and the part's
+    // fills see only the part.
+    const QRect whole(QPoint(0, 0), drawn);
+    const double wholeArea = double(drawn.width()) * drawn.height(),
+                 partArea = double(visible.width()) * visible.height();
+    if (readsBack_ && visible != whole && wholeArea <= 4 * partArea && wholeArea <= 1 << 23)
+        return render(drawn, whole).copy(visible);
     QImage image(visible.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;

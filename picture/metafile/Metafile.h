@@ -33,6 +33,10 @@ protected:
         : records_(records.begin(), records.end()), size_(size) {}
 
     std::span<const std::byte> records() const noexcept { return records_; }
+    // Set once loading finds records that read back what is drawn (flood
+    // fills): a part drawn alone could come out otherwise than the same
+    // part of the whole.
+    void setReadsBack(bool readsBack) noexcept { readsBack_ = readsBack; }
     // Plays the records onto `image` with `naturalToImage` placing the
     // natural-size picture on it.
     virtual void play(QImage& image, const QTransform& naturalToImage) const = 0;
@@ -40,6 +44,7 @@ protected:
 private:
     std::vector<std::byte> records_;
     QSize size_;
+    bool readsBack_ = false;
 };
 
 } // namespace picture

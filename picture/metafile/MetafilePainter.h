@@ -110,6 +110,8 @@ public:
     // over it, and draw that through the mask: measured, ten fills of the
     // whole picture.
     static constexpr double floodFillUnits = 10 * wholePictureUnits;
+    // Whether anything drawn so far read back what was drawn before it.
+    bool readsBack() const noexcept { return readsBack_; }
 
     // One run of text. `origin` is the reference point the alignment flags
     // refer to; `advances`, when not empty, gives each character's advance in
@@ -228,6 +230,7 @@ private:
     MonoKey monoKey_;
     QImage monoPattern_;
     double work_ = 0;
+    bool readsBack_ = false;
     QRectF workArea_;
     QSizeF natural_;
     // Device units to natural pixels about the picture's corner.

@@ -81,6 +81,7 @@ void MetafilePainter::floodFill(QPointF start, QRgb colour, bool surface, const 
                                 const QTransform& toDevice) {
     chargeColouring(dc.brush, dc);
     work_ += floodFillUnits;
+    readsBack_ = true;
     if (!painter_ || dc.brush.style == LogBrush::Null)
         return;
     const QPointF at = (toDevice * deviceToImage_).map(start);

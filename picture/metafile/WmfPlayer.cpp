@@ -78,6 +78,7 @@ Header readHeader(const RecordReader& file) {
 
 class WmfPicture final : public Metafile, public NestedMetafile {
 public:
+    using Metafile::setReadsBack;
     WmfPicture(Content content, const Header& header, BitmapDecoder decodeBitmap)
         : Metafile(content, header.natural), header_(header), decodeBitmap_(decodeBitmap) {}
 
@@ -137,9 +138,10 @@ private:
 
 std::shared_ptr<const Metafile> loadWmf(Content content, BitmapDecoder decodeBitmap) {
     const Header header = readHeader(RecordReader(content));
-    auto picture = std::make_shared<const WmfPicture>(content, header, decodeBitmap);
+    auto picture = std::make_shared<WmfPicture>(content, header, decodeBitmap);
     MetafilePainter dryRun;
     picture->playAll(dryRun);
+    picture->setReadsBack(dryRun.readsBack());
     return picture;
 }
 

@@ -99,6 +99,22 @@ void WmfTest::wmf_is_kept_as_records_and_drawn_at_any_size() {
     QCOMPARE(part.pixel(19, 5), none);
 }
 
+// A flood fill started outside the part drawn fills that part as in the
+// whole picture. A part far smaller than the whole is drawn alone, so as
+// not to cost the whole: its fill then sees only the part.
+void WmfTest::flood_fill_reaches_into_a_part() {
+    WmfBuilder b = solid(refBlue);
+    b.record(Rectangle, box(600, 0, 700, 500)); // a wall right of the middle
+    brush(b, refRed, 2).record(FloodFill, WmfBuilder::dword(refBlue) + WmfBuilder::words({50, 50}));
+    const picture::TPicture picture = load(b.bytes());
+    const QRect part(8, 8, 48, 40); // a third of the picture, without the start
+    const QImage whole = picture.rendered(), drawn = picture.renderPart(picture.size(), part);
+    QCOMPARE(drawn, whole.copy(part));
+    QCOMPARE(drawn.pixel(2, 2), red);
+    QCOMPARE(whole.pixel(90, 24), none); // past the wall
+    QCOMPARE(picture.renderPart(QSize(960, 480), QRect(80, 80, 200, 200)).pixel(2, 2), none);
+}
+
 void WmfTest::wmf_records_draw_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QPoint>("at");

@@ -7,6 +7,7 @@ class WmfTest : public QObject {
     Q_OBJECT
 private slots:
     void wmf_is_kept_as_records_and_drawn_at_any_size();
+    void flood_fill_reaches_into_a_part();
     void wmf_records_draw_data();
     void wmf_records_draw();
     void text_follows_font_alignment_and_colour_data();
