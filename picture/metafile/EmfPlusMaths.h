@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace picture::metafile::emfplus {
 
@@ -56,6 +57,29 @@ std::optional<QPainterPath> combineClip(const std::optional<QPainterPath>& curre
 // 1 line, 3 Bézier (three points a curve), 0x80 closes the figure. A curve
 // missing points, or an unknown type, continues as a line.
 QPainterPath gdiPath(const QPolygonF& points, std::span<const std::uint8_t> types);
+
+// The adjustable arrow cap `width` wide and `height` long, in cap units:
+// its vertex on the end point, its base `height` back along the line and
+// the line stopped there. Filled: a triangle whose base's midpoint moves
+// `middleInset` towards the vertex (nothing at all once it reaches the
+// vertex); else the two sides alone, stroked.
+LineCap arrowCap(double width, double height, double middleInset, bool filled);
+
+// `line` with custom caps at the start and end of each open figure (a
+// closed one has none), for a pen `penWidth` world units wide: the figures
+// shortened by each cap's base inset (a figure shorter than that loses its
+// line), and each cap's shapes in world units. An end whose direction
+// cannot be told (all its points at one place) gets no cap.
+struct CapShape {
+    QPainterPath fill, line;
+    const LineCap* cap;
+};
+struct CappedLine {
+    QPainterPath line;
+    std::vector<CapShape> caps;
+};
+CappedLine capLine(const QPainterPath& line, const LineCap* start, const LineCap* end,
+                   double penWidth);
 
 // The cardinal spline through `points` with `tension` (0 straight lines,
 // 0.5 the usual curve), closed when `closed`.

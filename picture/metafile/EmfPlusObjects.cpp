@@ -24,11 +24,6 @@ enum ObjectType : std::uint32_t {
 
 // Linear gradient data flags.
 constexpr std::uint32_t brushTransform = 0x02, presetColours = 0x04, blendH = 0x08, blendV = 0x10;
-// Pen data flags, in the order their optional fields follow.
-constexpr std::uint32_t penTransform = 0x01, penStartCap = 0x02, penEndCap = 0x04, penJoin = 0x08,
-                        penMiterLimit = 0x10, penLineStyle = 0x20, penDashCap = 0x40,
-                        penDashOffset = 0x80, penDashes = 0x100, penAlignment = 0x200,
-                        penCompound = 0x400;
 // Path point flags.
 constexpr std::uint32_t pathRle = 0x1000;
 // Pixel formats: the bits per pixel in bits 8..15; indexed ones have a palette.
@@ -41,9 +36,6 @@ float finite(float v) {
         failMetafile();
     return v;
 }
-
-// A brush from `at`, its size into `end`.
-Brush readBrush(const RecordReader& r, std::size_t at, std::size_t* end);
 
 // Gradient positions and colours, or positions and blend factors that mix
 // the start and end colours, as stops along 0 .. 1.
@@ -100,94 +92,6 @@ Brush linearGradient(const RecordReader& r, std::size_t at, std::size_t* end) {
 
 Image readImage(const RecordReader& r, std::size_t at);
 
-Brush readBrush(const RecordReader& r, std::size_t at, std::size_t* end) {
-    const std::uint32_t type = r.u32(at + 4);
-    const std::size_t data = at + 8;
-    Brush b;
-    switch (type) {
-    case Brush::Solid:
-        b.colour = argb(r.u32(data));
-        if (end)
-            *end = data + 4;
-        return b;
-    case Brush::Hatch:
-        b.kind = Brush::Hatch;
-        b.hatch = r.u32(data);
-        b.colour = argb(r.u32(data + 4));
-        b.back = argb(r.u32(data + 8));
-        if (end)
-            *end = data + 12;
-        return b;
-    case Brush::Linear:
-        return linearGradient(r, data, end);
-    case Brush::PathGradient: {
-        // Drawn in its centre colour: the shading of a path gradient is
-        // not played.
-        b.colour = argb(r.u32(data + 8));
-        if (end)
-            *end = r.size();
-        return b;
-    }
-    case Brush::Texture: {
-        b.kind = Brush::Texture;
-        const std::uint32_t flags = r.u32(data);
-        b.wrap = r.i32(data + 4);
-        std::size_t next = data + 8;
-        if (flags & brushTransform) {
-            b.transform = readMatrix(r, next);
-            next += 24;
-        }
-        b.image = std::make_shared<const Image>(readImage(r, next));
-        if (end)
-            *end = r.size();
-        return b;
-    }
-    default:
-        failMetafile();
-    }
-}
-
-Pen readPen(const RecordReader& r) {
-    Pen pen;
-    const std::uint32_t flags = r.u32(8);
-    pen.unit = Unit(r.u32(12));
-    pen.width = finite(r.f32(16));
-    std::size_t at = 20;
-    if (flags & penTransform)
-        at += 24; // pen transforms are rare and not drawn
-    if (flags & penStartCap)
-        pen.startCap = r.i32(std::exchange(at, at + 4));
-    if (flags & penEndCap)
-        pen.endCap = r.i32(std::exchange(at, at + 4));
-    if (flags & penJoin)
-        pen.join = r.u32(std::exchange(at, at + 4));
-    if (flags & penMiterLimit)
-        pen.miterLimit = finite(r.f32(std::exchange(at, at + 4)));
-    if (flags & penLineStyle)
-        pen.dashStyle = r.i32(std::exchange(at, at + 4));
-    if (flags & penDashCap)
-        at += 4;
-    if (flags & penDashOffset)
-        pen.dashOffset = finite(r.f32(std::exchange(at, at + 4)));
-    if (flags & penDashes) {
-        const std::size_t n = r.count(r.u32(at), 4, at + 4);
-        for (std::size_t i = 0; i < n; ++i)
-            pen.dashes.push_back(finite(r.f32(at + 4 + 4 * i)));
-        at += 4 + 4 * n;
-        pen.dashStyle = 5;
-    }
-    if (flags & penAlignment)
-        at += 4;
-    if (flags & penCompound)
-        at += 4 + 4 * r.count(r.u32(at), 4, at + 4);
-    // Custom line caps come last, each with its size; the brush follows.
-    for (const std::uint32_t cap : {0x800u, 0x1000u})
-        if (flags & cap)
-            at += 4 + r.count(r.u32(at), 1, at + 4);
-    pen.brush = readBrush(r, at, nullptr);
-    return pen;
-}
-
 // An EmfPlusInteger7 or EmfPlusInteger15 at `at`, moving `at` past it.
 int relativeStep(const RecordReader& r, std::size_t& at) {
     const std::uint8_t first = r.u8(at);
@@ -198,32 +102,6 @@ int relativeStep(const RecordReader& r, std::size_t& at) {
     const int value = (first & 0x7F) << 8 | r.u8(at + 1);
     at += 2;
     return (value & 0x4000) ? value - 0x8000 : value;
-}
-
-QPainterPath readPath(const RecordReader& r, std::size_t at, std::size_t* end) {
-    const std::uint32_t count = r.u32(at + 4), flags = r.u32(at + 8);
-    std::size_t next = 0;
-    const QPolygonF points = readPoints(r, at + 12, count, std::uint16_t(flags), &next);
-    std::vector<std::uint8_t> types;
-    types.reserve(points.size());
-    if (flags & pathRle) {
-        // Runs: a 16-bit value of the run's length (bits 8..13) and type.
-        while (types.size() < std::size_t(points.size())) {
-            const std::uint16_t run = r.u16(next);
-            next += 2;
-            const std::size_t length = std::max(1, run >> 8 & 0x3F);
-            for (std::size_t i = 0; i < length && types.size() < std::size_t(points.size()); ++i)
-                types.push_back(std::uint8_t(run & 0xFF));
-        }
-    } else {
-        const std::size_t n = r.count(points.size(), 1, next);
-        for (std::size_t i = 0; i < n; ++i)
-            types.push_back(r.u8(next + i));
-        next += n;
-    }
-    if (end)
-        *end = (next + 3) / 4 * 4;
-    return gdiPath(points, types);
 }
 
 std::optional<QPainterPath> regionNode(const RecordReader& r, std::size_t& at, int depth,
@@ -316,6 +194,79 @@ Image readImage(const RecordReader& r, std::size_t at) {
 }
 
 } // namespace
+
+Brush readBrush(const RecordReader& r, std::size_t at, std::size_t* end) {
+    const std::uint32_t type = r.u32(at + 4);
+    const std::size_t data = at + 8;
+    Brush b;
+    switch (type) {
+    case Brush::Solid:
+        b.colour = argb(r.u32(data));
+        if (end)
+            *end = data + 4;
+        return b;
+    case Brush::Hatch:
+        b.kind = Brush::Hatch;
+        b.hatch = r.u32(data);
+        b.colour = argb(r.u32(data + 4));
+        b.back = argb(r.u32(data + 8));
+        if (end)
+            *end = data + 12;
+        return b;
+    case Brush::Linear:
+        return linearGradient(r, data, end);
+    case Brush::PathGradient: {
+        // Drawn in its centre colour: the shading of a path gradient is
+        // not played.
+        b.colour = argb(r.u32(data + 8));
+        if (end)
+            *end = r.size();
+        return b;
+    }
+    case Brush::Texture: {
+        b.kind = Brush::Texture;
+        const std::uint32_t flags = r.u32(data);
+        b.wrap = r.i32(data + 4);
+        std::size_t next = data + 8;
+        if (flags & brushTransform) {
+            b.transform = readMatrix(r, next);
+            next += 24;
+        }
+        b.image = std::make_shared<const Image>(readImage(r, next));
+        if (end)
+            *end = r.size();
+        return b;
+    }
+    default:
+        failMetafile();
+    }
+}
+
+QPainterPath readPath(const RecordReader& r, std::size_t at, std::size_t* end) {
+    const std::uint32_t count = r.u32(at + 4), flags = r.u32(at + 8);
+    std::size_t next = 0;
+    const QPolygonF points = readPoints(r, at + 12, count, std::uint16_t(flags), &next);
+    std::vector<std::uint8_t> types;
+    types.reserve(points.size());
+    if (flags & pathRle) {
+        // Runs: a 16-bit value of the run's length (bits 8..13) and type.
+        while (types.size() < std::size_t(points.size())) {
+            const std::uint16_t run = r.u16(next);
+            next += 2;
+            const std::size_t length = std::max(1, run >> 8 & 0x3F);
+            for (std::size_t i = 0; i < length && types.size() < std::size_t(points.size()); ++i)
+                types.push_back(std::uint8_t(run & 0xFF));
+        }
+    } else {
+        const std::size_t n = r.count(points.size(), 1, next);
+        for (std::size_t i = 0; i < n; ++i)
+            types.push_back(r.u8(next + i));
+        next += n;
+    }
+    if (end)
+        *end = (next + 3) / 4 * 4;
+    return gdiPath(points, types);
+}
 
 float readFloat(const RecordReader& r, std::size_t at) {
     return finite(r.f32(at));

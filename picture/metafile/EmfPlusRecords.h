@@ -140,6 +140,12 @@ void addTextAndImageHandlers(HandlerTable& table);
 // damage or a kind it does not know. Combining the areas of a region
 // spends `work`'s budget first.
 StoredObject readObject(std::uint32_t type, const RecordReader& bytes, metafile::Playback& work);
+// The objects a pen is made of: a brush from `at`, its end into `end`
+// (when not null); a path from `at`, its end rounded up to a whole word into
+// `end`; the pen, with its custom caps.
+Brush readBrush(const RecordReader& r, std::size_t at, std::size_t* end);
+QPainterPath readPath(const RecordReader& r, std::size_t at, std::size_t* end);
+Pen readPen(const RecordReader& r);
 
 // Fails with the metafile error unless `image` is a kind and size that can
 // be drawn; checks only, decodes nothing.

@@ -13,10 +13,45 @@ namespace {
 constexpr std::uint16_t closeLines = 0x2000; // DrawLines: back to the first point
 constexpr std::uint16_t winding = 0x2000;    // FillClosedCurve: the non-zero rule
 
+// Strokes `path` with the pen in slot `penId`, and its custom caps: the
+// line cut short by them, their fills in the pen's brush and their
+// outlines with the pen, solid, joined and capped as the cap says. Caps
+// scale with the pen as drawn, never thinner than a device pixel.
 void stroke(Playback& p, std::uint32_t penId, const QPainterPath& path) {
     const Pen& pen = p.object<Pen>(penId);
     const double width = toWorld(pen.width, pen.unit, p.state.graphics, p.state.dpi);
-    p.painter.plusStroke(path, pen, width, p.target());
+    const Target target = p.target();
+    if (!pen.customStart && !pen.customEnd) {
+        p.painter.plusStroke(path, pen, width, target);
+        return;
+    }
+    // Each cap placed costs its elements, charged before any is placed: a
+    // cap of many points on a path of many figures would else be built whole.
+    auto elements = [](const LineCap* cap) {
+        return cap ? double(cap->fill.elementCount() + cap->line.elementCount()) : 0.0;
+    };
+    double figures = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        figures += path.elementAt(i).isMoveTo() ? 1 : 0;
+    p.emf.spend(figures * (elements(pen.customStart.get()) + elements(pen.customEnd.get())));
+    const double drawn = std::max(width, 1 / std::max(scaleOf(target.toDevice), 1e-12));
+    const CappedLine capped = capLine(path, pen.customStart.get(), pen.customEnd.get(), drawn);
+    Pen line = pen;
+    if (pen.customStart)
+        line.startCap = pen.customStart->baseCap;
+    p.painter.plusStroke(capped.line, line, width, target);
+    for (const CapShape& shape : capped.caps) {
+        if (!shape.fill.isEmpty())
+            p.painter.plusFill(shape.fill, pen.brush, target);
+        if (shape.line.isEmpty())
+            continue;
+        Pen outline = pen;
+        outline.startCap = shape.cap->strokeStartCap;
+        outline.join = shape.cap->strokeJoin;
+        outline.miterLimit = shape.cap->strokeMiterLimit;
+        outline.dashStyle = 0;
+        p.painter.plusStroke(shape.line, outline, width, target);
+    }
 }
 
 void fill(Playback& p, std::uint16_t flags, std::uint32_t brushValue, const QPainterPath& path) {

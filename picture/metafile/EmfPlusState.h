@@ -67,6 +67,21 @@ struct Brush {
     QImage texture;                     // and decoded, when stored
 };
 
+// A custom line cap: shapes drawn at an end of a line, in cap units (the
+// pen's width times widthScale) about the end point, with the y axis along
+// the line's direction there, pointing out of the line, and the x axis a
+// quarter turn clockwise from it (on a y-down device).
+struct LineCap {
+    QPainterPath fill;        // filled with the pen's brush, by the winding rule
+    QPainterPath line;        // stroked with the pen; when present the fill is not drawn
+    std::int32_t baseCap = 0; // the line's own cap where it meets the cap
+    double baseInset = 0;     // how far the line stops short of its end, in cap units
+    std::int32_t strokeStartCap = 0, strokeEndCap = 0; // of the line path
+    std::uint32_t strokeJoin = 0;
+    double strokeMiterLimit = 10;
+    double widthScale = 1;
+};
+
 struct Pen {
     double width = 1;
     Unit unit = World;
@@ -77,6 +92,7 @@ struct Pen {
     std::int32_t dashStyle = 0; // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 custom
     std::vector<double> dashes; // custom dash lengths, in pen widths
     double dashOffset = 0;
+    std::shared_ptr<const LineCap> customStart, customEnd; // none: the caps above
 };
 
 struct Font {

@@ -102,6 +102,41 @@ QByteArray EmfPlusBuilder::pen(float width, QColor colour) {
            solidBrush(colour);
 }
 
+QByteArray EmfPlusBuilder::cappedPen(float width, QColor colour, const QByteArray& startCap,
+                                     const QByteArray& endCap) {
+    // As GDI+ writes such a pen: the end's cap is LineCapCustom, with the
+    // custom cap after the other optional fields.
+    const quint32 flags = (startCap.isEmpty() ? 0 : 0x802) | (endCap.isEmpty() ? 0 : 0x1004);
+    QByteArray b = EmfBuilder::words({graphicsVersion, 0, flags, 0}) + EmfBuilder::floats({width});
+    for (const QByteArray& cap : {startCap, endCap})
+        if (!cap.isEmpty())
+            b += EmfBuilder::words({0xFF});
+    for (const QByteArray& cap : {startCap, endCap})
+        if (!cap.isEmpty())
+            b += EmfBuilder::words({cap.size()}) + cap;
+    return b + solidBrush(colour);
+}
+
+QByteArray EmfPlusBuilder::arrowCap(float width, float height, float middleInset, bool filled) {
+    // No caps or join of its own on the sides; miter limit 10, width scale 1;
+    // the hot spots are 0.
+    return EmfBuilder::words({graphicsVersion, 1}) +
+           EmfBuilder::floats({width, height, middleInset}) +
+           EmfBuilder::words({filled ? 1 : 0, 0, 0, 0}) + EmfBuilder::floats({10, 1, 0, 0, 0, 0});
+}
+
+QByteArray EmfPlusBuilder::pathCap(const QByteArray& fillPath, const QByteArray& linePath,
+                                   float baseInset, float widthScale) {
+    const quint32 flags = (fillPath.isEmpty() ? 0 : 1) | (linePath.isEmpty() ? 0 : 2);
+    QByteArray b = EmfBuilder::words({graphicsVersion, 0, flags, 0}) +
+                   EmfBuilder::floats({baseInset}) + EmfBuilder::words({0, 0, 0}) +
+                   EmfBuilder::floats({10, widthScale, 0, 0, 0, 0});
+    for (const QByteArray& path : {fillPath, linePath})
+        if (!path.isEmpty())
+            b += EmfBuilder::words({path.size()}) + path;
+    return b;
+}
+
 QByteArray EmfPlusBuilder::path(const QList<QPointF>& pts, const QList<quint8>& types) {
     QByteArray b = EmfBuilder::words({graphicsVersion, pts.size(), 0}) + points(pts);
     for (quint8 t : types)

@@ -95,6 +95,15 @@ public:
     static QByteArray linearBrush(QRectF rect, QColor start, QColor end);
     // A pen `width` world units wide drawing with a solid colour.
     static QByteArray pen(float width, QColor colour);
+    // A pen as pen() with custom caps at the start and end (either may be
+    // empty: no cap there).
+    static QByteArray cappedPen(float width, QColor colour, const QByteArray& startCap,
+                                const QByteArray& endCap);
+    // Custom line caps: an adjustable arrow, and one of a fill path and/or
+    // an outline path (path() bytes; either may be empty).
+    static QByteArray arrowCap(float width, float height, float middleInset, bool filled);
+    static QByteArray pathCap(const QByteArray& fillPath, const QByteArray& linePath,
+                              float baseInset, float widthScale = 1);
     // A path of points with GDI+ point types (0 start, 1 line, 3 Bézier,
     // 0x80 closes).
     static QByteArray path(const QList<QPointF>& points, const QList<quint8>& types);

@@ -9,5 +9,8 @@ namespace fixtures {
 // Metafiles drawn as images: an enhanced one and a placeable one inside an
 // EMF+ picture, and pictures nested to the depth drawn and past it.
 bool metafileImageFixtures(const QDir& dir);
+// Custom line caps: adjustable arrows filled and outlined at both ends of
+// lines, and caps of a fill path and of an outline path.
+bool lineCapFixtures(const QDir& dir);
 
 } // namespace fixtures

@@ -14,14 +14,18 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <QHash>
 #include <functional>
 
 using namespace fixtures;
 namespace ep = picture::metafile::emfplus;
 using Build = std::function<void(EmfPlusBuilder&)>;
 
+using PathOf = std::function<QPainterPath()>;
+
 Q_DECLARE_METATYPE(Build)
 Q_DECLARE_METATYPE(ep::Unit)
+Q_DECLARE_METATYPE(PathOf)
 
 namespace {
 
@@ -211,6 +215,126 @@ void EmfPlusTest::gdi_paths_and_parallelograms() {
     QVERIFY(!ep::parallelogram(QRectF(0, 0, 0, 2), {}, {}, {}).isInvertible());
 }
 
+namespace {
+
+// The caps the cap cases use, by name.
+const ep::LineCap* capNamed(const QString& name) {
+    static const QHash<QString, ep::LineCap> caps = [] {
+        QHash<QString, ep::LineCap> c;
+        c.insert(QStringLiteral("filled arrow"), ep::arrowCap(4, 4, 0, true));
+        c.insert(QStringLiteral("outlined arrow"), ep::arrowCap(4, 4, 0, false));
+        c.insert(QStringLiteral("hollow arrow"), ep::arrowCap(4, 4, 4, true));
+        ep::LineCap square;
+        square.fill.addRect(-1, -1, 2, 2);
+        square.baseInset = 1;
+        square.widthScale = 2;
+        c.insert(QStringLiteral("square"), square);
+        return c;
+    }();
+    const auto it = caps.find(name);
+    return it == caps.end() ? nullptr : &*it;
+}
+
+PathOf line(QPointF from, QPointF to) {
+    return [=] {
+        QPainterPath path(from);
+        path.lineTo(to);
+        return path;
+    };
+}
+
+double distanceTo(QPointF p, QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double t =
+        std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+    return QLineF(p, a + d * t).length();
+}
+
+} // namespace
+
+void EmfPlusTest::custom_caps_turn_with_the_line_and_cut_it_data() {
+    QTest::addColumn<PathOf>("path");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QPointF>("lineFrom");
+    QTest::addColumn<QPointF>("lineTo");
+    QTest::addColumn<QList<QPointF>>("covered");
+    QTest::addColumn<QList<QPointF>>("uncovered");
+    // A pen 2 wide: the arrows are 8 wide and 8 long, the square 8 across.
+    const PathOf right = line({0, 0}, {100, 0});
+    QTest::newRow("filled arrow at the end, the line stopped at its base")
+        << right << QString() << QStringLiteral("filled arrow") << QPointF(0, 0) << QPointF(92, 0)
+        << QList<QPointF>{{99, 0}, {93, 3}} << QList<QPointF>{{101, 0}, {93, 4.5}};
+    QTest::newRow("turned with a line going down")
+        << line({0, 0}, {0, 100}) << QString() << QStringLiteral("filled arrow") << QPointF(0, 0)
+        << QPointF(0, 92) << QList<QPointF>{{0, 99}, {3, 93}}
+        << QList<QPointF>{{0, 101}, {4.5, 93}};
+    QTest::newRow("at the start, pointing out of it")
+        << right << QStringLiteral("filled arrow") << QString() << QPointF(8, 0) << QPointF(100, 0)
+        << QList<QPointF>{{1, 0}, {7, 3}} << QList<QPointF>{{-1, 0}, {99, 0}};
+    QTest::newRow("outlined arrow: its two sides, no base")
+        << right << QString() << QStringLiteral("outlined arrow") << QPointF(0, 0) << QPointF(92, 0)
+        << QList<QPointF>{{96, 2}, {96, -2}, {100, 0}} << QList<QPointF>{{92, 0}, {95, 0}};
+    QTest::newRow("a middle inset as long as the arrow: no arrow, the line still stops")
+        << right << QString() << QStringLiteral("hollow arrow") << QPointF(0, 0) << QPointF(92, 0)
+        << QList<QPointF>{} << QList<QPointF>{{99, 0}, {95, 0}};
+    QTest::newRow("a path cap by its width scale, the line cut by its inset")
+        << right << QString() << QStringLiteral("square") << QPointF(0, 0) << QPointF(96, 0)
+        << QList<QPointF>{{103, 3}, {97, -3}} << QList<QPointF>{{105, 0}, {95, 0}};
+    QTest::newRow("a Bezier cut within the inset, its arrow along its tangent")
+        << PathOf([] {
+               QPainterPath path(QPointF(0, 0));
+               path.cubicTo(0, 50, 100, 50, 100, 0);
+               return path;
+           })
+        << QString() << QStringLiteral("filled arrow") << QPointF(0, 0) << QPointF(99.2, 7.9)
+        << QList<QPointF>{{100, 2}} << QList<QPointF>{{100, -1}, {98, 2}};
+    QTest::newRow("a closed figure has none") << PathOf([] {
+        QPainterPath path;
+        path.addPolygon(QPolygonF{{0, 0}, {100, 0}, {0, 50}});
+        path.closeSubpath();
+        return path;
+    }) << QStringLiteral("filled arrow") << QStringLiteral("filled arrow")
+                                              << QPointF(0, 0) << QPointF(0, 0) << QList<QPointF>{}
+                                              << QList<QPointF>{{0, -1}, {-1, 0}};
+}
+
+void EmfPlusTest::custom_caps_turn_with_the_line_and_cut_it() {
+    QFETCH(PathOf, path);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QPointF, lineFrom);
+    QFETCH(QPointF, lineTo);
+    QFETCH(QList<QPointF>, covered);
+    QFETCH(QList<QPointF>, uncovered);
+    const ep::CappedLine capped = ep::capLine(path(), capNamed(start), capNamed(end), 2);
+    const QPointF first = capped.line.elementAt(0), last = capped.line.currentPosition();
+    QVERIFY2(QLineF(first, lineFrom).length() < 0.01,
+             qPrintable(QStringLiteral("starts at %1,%2").arg(first.x()).arg(first.y())));
+    QVERIFY2(QLineF(last, lineTo).length() < 0.5,
+             qPrintable(QStringLiteral("ends at %1,%2").arg(last.x()).arg(last.y())));
+    auto covers = [&](QPointF p) {
+        for (const ep::CapShape& cap : capped.caps) {
+            if (cap.fill.contains(p))
+                return true;
+            for (const QPolygonF& side : cap.line.toSubpathPolygons())
+                for (qsizetype i = 0; i + 1 < side.size(); ++i)
+                    if (distanceTo(p, side[i], side[i + 1]) < 0.25)
+                        return true;
+        }
+        return false;
+    };
+    for (const QPointF& p : covered)
+        QVERIFY2(covers(p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    for (const QPointF& p : uncovered)
+        QVERIFY2(!covers(p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    // A curve cut stays a curve.
+    const int n = path().elementCount();
+    if (path().elementAt(n - 1).type == QPainterPath::CurveToDataElement)
+        QCOMPARE(capped.line.elementAt(capped.line.elementCount() - 1).type,
+                 QPainterPath::CurveToDataElement);
+}
+
 void EmfPlusTest::plus_only_records_draw_data() {
     QTest::addColumn<Build>("build");
     QTest::addColumn<QPoint>("at");
@@ -309,6 +433,16 @@ void EmfPlusTest::plus_only_records_draw_data() {
                words({0, 2}) + EmfPlusBuilder::rect({0, 0, 2, 2}) + words({3}) +
                    EmfPlusBuilder::points({{100, 10}, {100, 50}, {60, 10}}));
     }) << QPoint(80, 30) << red << QPoint(120, 30);
+    QTest::newRow("a pen with a filled arrow at its end") << Build([](EmfPlusBuilder& b) {
+        b.object(1, emfplus::PenObject,
+                 EmfPlusBuilder::cappedPen(2, blue, {}, EmfPlusBuilder::arrowCap(4, 4, 0, true)));
+        b.plus(emfplus::DrawLines, 1, words({2}) + EmfPlusBuilder::points({{20, 50}, {120, 50}}));
+    }) << QPoint(114, 51) << blue << QPoint(123, 50);
+    QTest::newRow("a pen with outlined arrows at both ends") << Build([](EmfPlusBuilder& b) {
+        const QByteArray arrow = EmfPlusBuilder::arrowCap(4, 4, 0, false);
+        b.object(1, emfplus::PenObject, EmfPlusBuilder::cappedPen(2, blue, arrow, arrow));
+        b.plus(emfplus::DrawLines, 1, words({2}) + EmfPlusBuilder::points({{40, 100}, {200, 100}}));
+    }) << QPoint(44, 97) << blue << QPoint(36, 100);
     const QRectF whole(0, 0, 48, 48), to(100, 50, 80, 60);
     const QPoint inTo(140, 80), leftOfTo(90, 80);
     QTest::newRow("metafile image: an EMF+ picture into a rectangle")
@@ -514,6 +648,11 @@ void EmfPlusTest::undrawable_plus_only_file_fails_with_the_metafile_message_data
     });
     QTest::newRow("a compressed image of no raster kind") << Build([](EmfPlusBuilder& b) {
         b.object(4, emfplus::ImageObject, EmfPlusBuilder::compressedBitmap("not a picture"));
+    });
+    QTest::newRow("a pen's custom cap of an unknown type") << Build([](EmfPlusBuilder& b) {
+        b.object(
+            1, emfplus::PenObject,
+            EmfPlusBuilder::cappedPen(2, blue, {}, words({0xDBC01002, 7}) + QByteArray(48, '\0')));
     });
     QTest::newRow("a matrix that is not finite") << Build([](EmfPlusBuilder& b) {
         b.plus(emfplus::SetWorldTransform, 0,

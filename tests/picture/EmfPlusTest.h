@@ -13,6 +13,8 @@ private slots:
     void clips_combine_by_mode_data();
     void clips_combine_by_mode();
     void gdi_paths_and_parallelograms();
+    void custom_caps_turn_with_the_line_and_cut_it_data();
+    void custom_caps_turn_with_the_line_and_cut_it();
     void plus_only_records_draw_data();
     void plus_only_records_draw();
     void metafile_images_spend_the_outer_budget();

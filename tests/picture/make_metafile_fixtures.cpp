@@ -415,7 +415,10 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("emfplus")) {
         const QDir dir(args[1]);
-        return shapes(dir) && text(dir) && dual(dir) && metafileImageFixtures(dir) ? 0 : 1;
+        return shapes(dir) && text(dir) && dual(dir) && metafileImageFixtures(dir) &&
+                       lineCapFixtures(dir)
+                   ? 0
+                   : 1;
     }
     if (args.size() == 2 && args[0] == QLatin1String("gdi")) {
         const QDir dir(args[1]);

@@ -97,6 +97,13 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice is wrong: it fills EMF+ hatch brushes with their ground "
                         "colour only and leaves out the rectangle under a rotated world "
                         "transform")},
+        {QStringLiteral("emfplus-arrow-caps.emf"),
+         QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
+                        "the lines end flat without their arrowheads (and run on to where the "
+                        "arrows' vertices are)")},
+        {QStringLiteral("emfplus-path-caps.emf"),
+         QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
+                        "the diamond, the bar and the square are missing")},
         {QStringLiteral("emfplus-metafile-images.emf"),
          QStringLiteral("LibreOffice is wrong: it draws the whole enhanced metafile where the "
                         "image record's source rectangle names only its right half")},
@@ -171,8 +178,10 @@ const std::vector<SkippedRecord>& skippedRecords() {
 }
 
 // What EMF+ and text still lack, beyond single records.
-// - EMF+ custom line caps (adjustable arrow caps, path caps): the line is
-//   drawn with a flat end, so connectors lose their arrowheads.
+// - EMF+ pens' anchor caps (square, round, diamond and arrow anchors) and
+//   triangle caps: the line ends flat, so a connector drawn with an arrow
+//   anchor rather than a custom cap loses its arrowhead. A line's two ends
+//   share one cap style, the start's (a custom cap's base cap counts).
 // - EMF+ texture brushes whose image is a metafile: the fill is black, as
 //   for a damaged texture, not the metafile tiled.
 // - Text in a SYMBOL_CHARSET font (Wingdings, Symbol) is drawn as the Latin
