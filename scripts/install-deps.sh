@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlite3-dev libsodium-dev libmd-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev
-  fonts-noto-cjk fonts-ipafont-gothic fonts-dejavu-core
+  fonts-noto-cjk fonts-ipafont-gothic fonts-dejavu-core fonts-symbola
   xvfb xauth dbus-daemon x11-utils
   "$@"
 )

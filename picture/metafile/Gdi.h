@@ -99,7 +99,8 @@ inline constexpr std::uint32_t gmCompatible = 1, gmAdvanced = 2;
 // bitmaps keep their orientation when it is preserved.
 inline constexpr std::uint32_t layoutRtl = 0x1, layoutBitmapOrientationPreserved = 0x8;
 
-// Character set of symbol fonts, which map bytes to glyphs themselves.
-inline constexpr std::uint8_t symbolCharset = 2;
+// Character sets: the one that lets the face choose, and that of symbol
+// fonts, which map bytes to glyphs themselves.
+inline constexpr std::uint8_t defaultCharset = 1, symbolCharset = 2;
 
 } // namespace picture::metafile::gdi

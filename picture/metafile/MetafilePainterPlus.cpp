@@ -2,6 +2,7 @@
 // drawn in world units through each call's transform and clip. Hatches keep
 // their pixel size, as on the device the file was made for.
 #include "picture/metafile/MetafilePainter.h"
+#include "picture/metafile/SymbolFonts.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -206,7 +207,18 @@ void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& 
     if (!(text.emWorld >= leastEmWorld && emPixels >= 1 / layoutPixels))
         return;
     preparePlus(target);
+    // EMF+ has no character sets: a symbol font is known by its family,
+    // and its codes are drawn as the characters they stand for.
+    const SymbolFont symbols = symbolFontNamed(text.font.family);
+    QString characters = text.text;
+    if (symbols != SymbolFont::none && !text.glyphIndices) {
+        characters.clear();
+        for (const QChar c : text.text)
+            characters += symbolText(symbols, c.unicode());
+    }
     QFont font(text.font.family.isEmpty() ? QStringLiteral("Sans Serif") : text.font.family);
+    if (symbols != SymbolFont::none)
+        font.setFamilies(symbolFaces(symbols));
     font.setPixelSize(int(layoutPixels));
     font.setBold(text.font.style & 1);
     font.setItalic(text.font.style & 2);
@@ -238,7 +250,7 @@ void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& 
         constexpr std::uint32_t noWrap = 0x1000;
         if (r.width() > 0 && !(text.format.flags & noWrap))
             flags |= Qt::TextWordWrap;
-        painter_->drawText(box, flags, text.text);
+        painter_->drawText(box, flags, characters);
         return;
     }
 
@@ -269,8 +281,11 @@ void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& 
     for (qsizetype i = 0; i < text.text.size(); ++i) {
         if (std::size_t(i) < text.origins.size())
             next = text.origins[std::size_t(i)] / k;
-        painter_->drawText(next, QString(text.text[i]));
-        next += QPointF(metrics.horizontalAdvance(text.text[i]), 0);
+        const QString shown = symbols == SymbolFont::none
+                                  ? QString(text.text[i])
+                                  : symbolText(symbols, text.text[i].unicode());
+        painter_->drawText(next, shown);
+        next += QPointF(metrics.horizontalAdvance(shown), 0);
     }
 }
 

@@ -5,8 +5,10 @@
 // (a y-up chart's 2700 runs up the picture). In the compatible graphics mode
 // the glyphs stay upright on the device, left to right, whatever the
 // mapping; in the advanced mode they follow the whole mapping, mirror and
-// all.
+// all. Text in a symbol font is drawn as the Unicode characters its codes
+// stand for, in a face that holds them.
 #include "picture/metafile/MetafilePainter.h"
+#include "picture/metafile/SymbolFonts.h"
 
 #include <QFontMetricsF>
 
@@ -46,12 +48,14 @@ QTransform glyphFrame(std::int32_t escapement, double k, const QTransform& toIma
 
 QFont MetafilePainter::font(const LogFont& f) const {
     QFont font(f.face.isEmpty() ? QStringLiteral("Sans Serif") : f.face);
+    if (const SymbolFont symbols = symbolFontOf(f); symbols != SymbolFont::none)
+        font.setFamilies(symbolFaces(symbols));
     font.setPixelSize(int(layoutPixels));
     font.setWeight(QFont::Weight(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeOut);
-    if (f.charSet == gdi::symbolCharset) // symbol
+    if (f.charSet == gdi::symbolCharset && symbolFontOf(f) == SymbolFont::none)
         font.setStyleHint(QFont::AnyStyle, QFont::NoFontMerging);
     return font;
 }
@@ -65,6 +69,13 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     const double yScale = std::hypot(toImage.m21(), toImage.m22());
     const LogFont& f = dc.font;
     const QFont font = this->font(f);
+    const SymbolFont symbols = symbolFontOf(f);
+    // Each character as drawn: itself, or a symbol font's code as the
+    // character it stands for.
+    auto shown = [&](qsizetype i) {
+        return symbols == SymbolFont::none ? QString(text[i])
+                                           : symbolText(symbols, text[i].unicode());
+    };
     const QFontMetricsF metrics(font);
     // Negative heights are the character height, positive ones the cell.
     double pixels =
@@ -93,7 +104,7 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
         const double step =
             std::size_t(i) < advances.size()
                 ? advances[std::size_t(i)] * alongScale / k
-                : metrics.horizontalAdvance(text[i]) * stretch + dc.charExtra * alongScale / k;
+                : metrics.horizontalAdvance(shown(i)) * stretch + dc.charExtra * alongScale / k;
         steps.push_back(step);
     }
     double width = 0;
@@ -162,7 +173,7 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A surrogate pair draws as one character at the first one's place.
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        painter_->drawText(QPointF(x / stretch, 0), text.mid(i, pair ? 2 : 1));
+        painter_->drawText(QPointF(x / stretch, 0), pair ? text.mid(i, 2) : shown(i));
         x += steps[std::size_t(i)] + (pair ? steps[std::size_t(i) + 1] : 0);
         i += pair ? 1 : 0;
     }

@@ -1,6 +1,7 @@
 // Placeable-metafile records that draw text: 8-bit strings in the code page
 // of the selected font's character set, at a reference point or at the
 // current position, with optional per-character advances.
+#include "picture/metafile/SymbolFonts.h"
 #include "picture/metafile/WmfRecords.h"
 
 #include <QStringDecoder>
@@ -40,6 +41,14 @@ const char* codePage(std::uint8_t charSet) {
     }
 }
 
+// A run's bytes as characters: a symbol font's codes as they are, for the
+// painter to draw as what they stand for, and other text in the code page
+// of its font's character set.
+QString runText(const Playback& p, std::span<const std::byte> bytes) {
+    const LogFont& f = p.dc.state.font;
+    return decodeText(bytes, symbolFontOf(f) != SymbolFont::none ? gdi::symbolCharset : f.charSet);
+}
+
 // Draws `text` at `origin`, or at the current position in that mode, which
 // then moves to the end of the run.
 void drawRun(Playback& p, const QString& text, QPointF origin, const std::vector<double>& advances,
@@ -57,7 +66,7 @@ void textOut(Playback& p, const RecordReader& r) {
     const auto bytes = r.slice(8, length);
     const std::size_t after = 8 + (length + 1) / 2 * 2;
     const QPointF origin(r.i16(after + 2), r.i16(after));
-    drawRun(p, decodeText(bytes, p.dc.state.font.charSet), origin, {}, std::nullopt, std::nullopt);
+    drawRun(p, runText(p, bytes), origin, {}, std::nullopt, std::nullopt);
 }
 
 // y, x, length, options, the rectangle when the options use one, the bytes
@@ -81,7 +90,7 @@ void extTextOut(Playback& p, const RecordReader& r) {
         for (std::size_t i = 0; i < length; ++i)
             advances.push_back(r.i16(at + 2 * i));
     }
-    const QString text = decodeText(bytes, p.dc.state.font.charSet);
+    const QString text = runText(p, bytes);
     if (advances.size() != std::size_t(text.size()))
         advances.clear(); // multi-byte text: one advance per byte, not per character
     drawRun(p, text, origin, advances, options & etoOpaque ? rect : std::nullopt,

@@ -4,13 +4,16 @@
 #include "MetafileTest.h"
 
 #include "EmfBuilder.h"
+#include "EmfPlusBuilder.h"
 #include "Fixtures.h"
 #include "HostileFiles.h"
+#include "WmfBuilder.h"
 
 #include "picture/LoadPicture.h"
 #include "picture/metafile/MetafileContext.h"
 #include "picture/metafile/MetafileMapping.h"
 #include "picture/metafile/MetafileRaster.h"
+#include "picture/metafile/SymbolFonts.h"
 #include "rtl/Exception.h"
 
 #include <QTest>
@@ -668,4 +671,141 @@ void MetafileTest::polygon_clipped_to_a_rectangle_keeps_what_lies_inside() {
     for (const QPointF inside : {QPointF(200, 150), QPointF(1, 10), QPointF(399, 10)})
         QCOMPARE(part.containsPoint(inside, Qt::OddEvenFill),
                  tall.containsPoint(inside, Qt::OddEvenFill));
+}
+
+namespace {
+
+// A run of `text` at 20, 70 in a 200 x 100 device frame, in `face` and
+// `charSet`, 60 pixels high: UTF-16 (EMR_EXTTEXTOUTW) or, when `bytes`,
+// each character's low byte (EMR_EXTTEXTOUTA).
+QByteArray emfRun(const QString& face, int charSet, const QString& text, bool bytes = false) {
+    using namespace emr;
+    EmfBuilder b(QRect(0, 0, 5292, 2646), {1000, 1000}, {264, 264});
+    QString faceField = face.leftJustified(32, QChar(0));
+    b.record(ExtCreateFontIndirectW,
+             EmfBuilder::words({1, -60, 0, 0, 0, 400, qint64(charSet) << 24, 0}) +
+                 EmfBuilder::utf16(faceField))
+        .record(SelectObject, {1})
+        .record(SetBkMode, {1})
+        .record(SetTextAlign, {24});
+    QByteArray chars;
+    for (const QChar c : text)
+        chars.append(char(c.unicode() & 0xFF));
+    chars = bytes ? chars.leftJustified((chars.size() + 3) / 4 * 4, '\0') : EmfBuilder::utf16(text);
+    return b
+        .record(bytes ? ExtTextOutA : ExtTextOutW,
+                EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 20, 70, text.size(), 68, 0x100, 0, 0, 0}) +
+                    chars)
+        .bytes();
+}
+
+// The same in a placeable metafile (META_TEXTOUT), its bytes as given.
+QByteArray wmfRun(const QByteArray& face, int charSet, const QByteArray& bytes) {
+    using namespace meta;
+    WmfBuilder b; // 1000 x 500 units on a 96 x 48 picture
+    b.record(CreateFontIndirect, WmfBuilder::words({-400, 0, 0, 0, 400, 0, charSet << 8, 0, 0}) +
+                                     QByteArray(face).append('\0'))
+        .record(SelectObject, {0})
+        .record(SetBkMode, {1})
+        .record(SetTextAlign, {24});
+    return b
+        .record(TextOut, WmfBuilder::words({qint32(bytes.size())}) + WmfBuilder::text(bytes) +
+                             WmfBuilder::words({400, 50}))
+        .bytes();
+}
+
+// The same as an EMF+ DrawString in `family`.
+QByteArray plusRun(const QString& family, const QString& text) {
+    EmfPlusBuilder b;
+    b.object(5, emfplus::FontObject, EmfPlusBuilder::font(48, 2, 0, family));
+    b.plus(emfplus::DrawString, emfplus::colourBrush | 5,
+           EmfPlusBuilder::argb(QColor(0, 0, 0)) + EmfBuilder::words({0xFFFFFFFF, text.size()}) +
+               EmfPlusBuilder::rect({10, 10, 220, 100}) + EmfBuilder::utf16(text));
+    return b.bytes();
+}
+
+} // namespace
+
+void MetafileTest::symbol_font_codes_stand_for_unicode_characters_data() {
+    QTest::addColumn<int>("font");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<uint>("character");
+    using picture::metafile::SymbolFont;
+    QTest::newRow("Symbol a: alpha") << int(SymbolFont::symbol) << 0x61u << 0x3B1u;
+    QTest::newRow("Symbol at U+F0xx") << int(SymbolFont::symbol) << 0xF061u << 0x3B1u;
+    QTest::newRow("Symbol D: capital delta, not increment")
+        << int(SymbolFont::symbol) << 0x44u << 0x394u;
+    QTest::newRow("Symbol's brace piece") << int(SymbolFont::symbol) << 0xECu << 0x23A7u;
+    QTest::newRow("Symbol 0xF0: no glyph") << int(SymbolFont::symbol) << 0xF0u << 0u;
+    QTest::newRow("Wingdings Q: aeroplane") << int(SymbolFont::wingdings) << 0x51u << 0x2708u;
+    QTest::newRow("Wingdings !: pencil, astral") << int(SymbolFont::wingdings) << 0x21u << 0x1F589u;
+    QTest::newRow("Wingdings 0xFF: Windows logo, none")
+        << int(SymbolFont::wingdings) << 0xFFu << 0u;
+    QTest::newRow("Wingdings 2 0xF9, its last") << int(SymbolFont::wingdings2) << 0xF9u << 0x2042u;
+    QTest::newRow("Wingdings 3 p: triangle") << int(SymbolFont::wingdings3) << 0x70u << 0x25B2u;
+    QTest::newRow("Webdings 0xFF, its last") << int(SymbolFont::webdings) << 0xFFu << 0x1F54Au;
+    QTest::newRow("space") << int(SymbolFont::webdings) << 0x20u << 0x20u;
+    QTest::newRow("a character past the codes, as it is")
+        << int(SymbolFont::wingdings) << 0x3B1u << 0x3B1u;
+    QTest::newRow("no symbol font") << int(SymbolFont::none) << 0x61u << 0x61u;
+}
+
+void MetafileTest::symbol_font_codes_stand_for_unicode_characters() {
+    QFETCH(int, font);
+    QFETCH(uint, code);
+    QFETCH(uint, character);
+    QCOMPARE(uint(picture::metafile::symbolCharacter(picture::metafile::SymbolFont(font), code)),
+             character);
+}
+
+// A symbol font's codes draw as the characters they stand for, in the face
+// that holds them: the same pixels as that character in that face, not its
+// Latin letter, in every text record and in EMF+.
+void MetafileTest::symbol_font_text_draws_its_glyphs_data() {
+    QTest::addColumn<QByteArray>("symbols");
+    QTest::addColumn<QByteArray>("unicode");
+    QTest::addColumn<QByteArray>("latin"); // what drawing the codes as letters shows
+    const QString alpha(QChar(0x3B1)), plane(QChar(0x2708)), box(QChar(0x25AF));
+    const QString serif = QStringLiteral("DejaVu Serif"), symbola = QStringLiteral("Symbola");
+    QTest::newRow("EMF Symbol, wide")
+        << emfRun(QStringLiteral("Symbol"), 2, QStringLiteral("a")) << emfRun(serif, 0, alpha)
+        << emfRun(serif, 0, QStringLiteral("a"));
+    QTest::newRow("EMF Symbol, wide at U+F061")
+        << emfRun(QStringLiteral("symbol"), 2, QString(QChar(0xF061))) << emfRun(serif, 0, alpha)
+        << emfRun(serif, 0, QStringLiteral("a"));
+    QTest::newRow("EMF Symbol, bytes, default character set")
+        << emfRun(QStringLiteral("Symbol"), 1, QStringLiteral("a"), true) << emfRun(serif, 0, alpha)
+        << emfRun(serif, 0, QStringLiteral("a"));
+    QTest::newRow("EMF Wingdings, bytes")
+        << emfRun(QStringLiteral("Wingdings"), 2, QStringLiteral("Q"), true)
+        << emfRun(symbola, 0, plane) << emfRun(symbola, 0, QStringLiteral("Q"));
+    QTest::newRow("EMF Wingdings 0xFF: a missing glyph's box")
+        << emfRun(QStringLiteral("Wingdings"), 2, QString(QChar(0xFF)), true)
+        << emfRun(symbola, 0, box) << emfRun(symbola, 0, QString(QChar(0xFF)));
+    QTest::newRow("WMF Symbol") << wmfRun("Symbol", 2, "a")
+                                << wmfRun("DejaVu Serif", 161, "\xE1") // alpha in cp1253
+                                << wmfRun("DejaVu Serif", 0, "a");
+    QTest::newRow("WMF Wingdings 0x80, default character set, not read as cp1252")
+        << wmfRun("Wingdings", 1, "\x80") << wmfRun("Wingdings", 2, "\x80")
+        << wmfRun("Symbola", 0, "\x80");
+    QTest::newRow("EMF+ Wingdings at U+F051")
+        << plusRun(QStringLiteral("Wingdings"), QString(QChar(0xF051))) << plusRun(symbola, plane)
+        << plusRun(symbola, QStringLiteral("Q"));
+}
+
+void MetafileTest::symbol_font_text_draws_its_glyphs() {
+    QFETCH(QByteArray, symbols);
+    QFETCH(QByteArray, unicode);
+    QFETCH(QByteArray, latin);
+    QImage drawn, expected, letters;
+    try {
+        drawn = load(symbols).rendered();
+        expected = load(unicode).rendered();
+        letters = load(latin).rendered();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(expected != QImage(expected.size(), expected.format()));
+    QVERIFY(drawn == expected);
+    QVERIFY(letters != expected);
 }

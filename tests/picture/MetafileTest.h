@@ -19,6 +19,10 @@ private slots:
     void text_width_and_turned_runs_from_the_current_position();
     void right_to_left_text_keeps_its_glyphs_at_the_mirrored_place();
     void small_text_out_draws_as_ext_text_out();
+    void symbol_font_codes_stand_for_unicode_characters_data();
+    void symbol_font_codes_stand_for_unicode_characters();
+    void symbol_font_text_draws_its_glyphs_data();
+    void symbol_font_text_draws_its_glyphs();
     void damaged_emf_fails_with_the_metafile_message_data();
     void damaged_emf_fails_with_the_metafile_message();
     void hostile_emf_loads_and_draws_data();
