@@ -93,6 +93,19 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice ignores the text records' advanced graphics mode: under a "
                         "mapping that flips y it keeps the glyphs upright, where GDI's text "
                         "follows the whole mapping and mirrors (the runs go the same way)")},
+        {QStringLiteral("inkscape-symbols.emf"),
+         QStringLiteral("LibreOffice is wrong: it draws the Wingdings text as the Latin letters "
+                        "of its codes, as Inkscape gives the font the default character set, "
+                        "which lets GDI take the face's own; its Symbol text it draws in "
+                        "OpenSymbol")},
+        {QStringLiteral("inkscape-symbols.wmf"),
+         QStringLiteral("LibreOffice is wrong: as for inkscape-symbols.emf, Wingdings in the "
+                        "default character set comes out as Latin letters")},
+        {QStringLiteral("libemf-symbols.emf"),
+         QStringLiteral("LibreOffice draws the symbol fonts in its OpenSymbol, whose glyphs are "
+                        "smaller and of other shapes than the Unicode ones we draw, and has no "
+                        "Wingdings 3: a missing glyph's box for its triangle (our probes check "
+                        "the glyphs GDI draws)")},
         {QStringLiteral("emfplus-shapes.emf"),
          QStringLiteral("LibreOffice is wrong: it fills EMF+ hatch brushes with their ground "
                         "colour only and leaves out the rectangle under a rotated world "
@@ -184,11 +197,15 @@ const std::vector<SkippedRecord>& skippedRecords() {
 //   share one cap style, the start's (a custom cap's base cap counts).
 // - EMF+ texture brushes whose image is a metafile: the fill is black, as
 //   for a damaged texture, not the metafile tiled.
-// - Text in a SYMBOL_CHARSET font (Wingdings, Symbol) is drawn as the Latin
-//   letters of its bytes in a fallback face. Debian's fonts-wine has a
-//   Symbol and a Wingdings, but that Wingdings holds about fifty of its 224
-//   glyphs and neither lies where fontconfig looks; no other Debian font
-//   holds Wingdings at its codes.
+// - Text in a symbol font is drawn as the Unicode characters its codes
+//   stand for (Symbola and DejaVu Serif hold them all), not in the font's
+//   own glyphs: shapes and widths differ a little from Windows', and
+//   Wingdings' 0xFF (a Windows logo, not in Unicode) and Symbol's unused
+//   codes draw a missing glyph's box. Only Symbol, Wingdings, Wingdings 2,
+//   Wingdings 3 and Webdings are known: text in another symbol font (Marlett,
+//   MT Extra, ...) that the machine lacks comes out as the Latin letters of
+//   its codes, and EMF+ DrawDriverString given glyph numbers of any font
+//   the machine lacks draws the fallback face's glyphs of those numbers.
 
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {

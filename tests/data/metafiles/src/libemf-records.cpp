@@ -376,6 +376,42 @@ void turned(const std::string& dir, Axis axis, bool advanced) {
         setGraphicsModeOfText(dir + "/" + name + ".emf", GM_ADVANCED);
 }
 
+// Text in symbol fonts, which GDI draws by the fonts' own glyphs for their
+// codes: Symbol's "abgd" are Greek letters and its 0xA8 a diamond suit, not
+// a diaeresis; Wingdings' 'l' and 'n' a black circle and square, Webdings'
+// 'g' a large black square and Wingdings 3's 'p' a black triangle. Each
+// solid glyph stands centred on its point; the probes look well inside it,
+// where a Latin letter leaves white.
+void symbols(const std::string& dir) {
+    Picture p(dir, "libemf-symbols", 450, 300);
+    HDC dc = p.dc;
+    SetBkMode(dc, TRANSPARENT);
+    auto show = [&](const char* face, int x, int y, UINT align, const char* s) {
+        HFONT f = CreateFontA(-60, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+        HGDIOBJ old = SelectObject(dc, f);
+        SetTextAlign(dc, align | TA_BASELINE);
+        TextOutA(dc, x, y, s, int(std::strlen(s)));
+        SelectObject(dc, old);
+        DeleteObject(f);
+    };
+    SetTextColor(dc, RGB(0, 0, 160));
+    show("Symbol", 20, 90, TA_LEFT, "abgd");
+    show("Symbol", 300, 90, TA_CENTER, "\xA8");
+    p.mean(298, 66, 4, 6, 0x0000A0, "Symbol's diamond suit");
+    SetTextColor(dc, RGB(160, 0, 0));
+    show("Wingdings", 20, 180, TA_LEFT, "!\"Q");
+    show("Wingdings", 300, 180, TA_CENTER, "l");
+    p.mean(298, 158, 4, 4, 0xA00000, "Wingdings' black circle");
+    show("Wingdings", 380, 180, TA_CENTER, "n");
+    p.mean(378, 158, 4, 4, 0xA00000, "Wingdings' black square");
+    SetTextColor(dc, RGB(0, 120, 0));
+    show("Webdings", 80, 270, TA_CENTER, "g");
+    p.mean(76, 238, 8, 8, 0x007800, "Webdings' large black square");
+    show("Wingdings 3", 200, 270, TA_CENTER, "p");
+    p.mean(198, 254, 4, 4, 0x007800, "Wingdings 3's black triangle");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +424,7 @@ int main(int argc, char** argv) {
     hatches(dir);
     text(dir);
     paths(dir);
+    symbols(dir);
     for (Axis axis : {Axis::Down, Axis::Up, Axis::Metric})
         for (bool advanced : {false, true})
             turned(dir, axis, advanced);
