@@ -10,6 +10,7 @@
 #include "picture/metafile/MetafilePainter.h"
 #include "picture/metafile/SymbolFonts.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -70,9 +71,17 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     const LogFont& f = dc.font;
     const QFont font = this->font(f);
     const SymbolFont symbols = symbolFontOf(f);
+    // A symbol font no table knows draws its own glyphs where the machine
+    // has it; elsewhere they are unknown, and its codes draw as missing
+    // glyphs' boxes, as a letter would pass for the file's content.
+    const bool unknownGlyphs =
+        symbols == SymbolFont::none && f.charSet == gdi::symbolCharset &&
+        QFontInfo(font).family().compare(f.face.trimmed(), Qt::CaseInsensitive) != 0;
     // Each character as drawn: itself, or a symbol font's code as the
     // character it stands for.
     auto shown = [&](qsizetype i) {
+        if (unknownGlyphs)
+            return QString(text[i] == QLatin1Char(' ') ? text[i] : QChar(missingGlyphBox));
         return symbols == SymbolFont::none ? QString(text[i])
                                            : symbolText(symbols, text[i].unicode());
     };

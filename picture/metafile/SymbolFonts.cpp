@@ -251,8 +251,7 @@ QStringList symbolFaces(SymbolFont font) {
 
 QString symbolText(SymbolFont font, char32_t code) {
     const char32_t c = symbolCharacter(font, code);
-    constexpr char32_t missingGlyph = 0x25AF;
-    return QString::fromUcs4(c == 0 ? &missingGlyph : &c, 1);
+    return c == 0 ? QString(QChar(missingGlyphBox)) : QString::fromUcs4(&c, 1);
 }
 
 } // namespace picture::metafile

@@ -34,6 +34,7 @@ char32_t symbolCharacter(SymbolFont font, char32_t code);
 // without one the box fonts draw for a glyph they lack (U+25AF), since a
 // wrong letter would pass for the file's content.
 QString symbolText(SymbolFont font, char32_t code);
+inline constexpr char16_t missingGlyphBox = 0x25AF;
 
 // The faces that draw `font`'s characters, first choice first: Symbola
 // (Debian's fonts-symbola) holds every character the tables give; Symbol's

@@ -782,6 +782,10 @@ void MetafileTest::symbol_font_text_draws_its_glyphs_data() {
     QTest::newRow("EMF Wingdings 0xFF: a missing glyph's box")
         << emfRun(QStringLiteral("Wingdings"), 2, QString(QChar(0xFF)), true)
         << emfRun(symbola, 0, box) << emfRun(symbola, 0, QString(QChar(0xFF)));
+    QTest::newRow("EMF symbol font the machine lacks: missing glyphs' boxes")
+        << emfRun(QStringLiteral("No Such Symbols"), 2, QStringLiteral("a"))
+        << emfRun(QStringLiteral("No Such Symbols"), 0, box)
+        << emfRun(QStringLiteral("No Such Symbols"), 0, QStringLiteral("a"));
     QTest::newRow("WMF Symbol") << wmfRun("Symbol", 2, "a")
                                 << wmfRun("DejaVu Serif", 161, "\xE1") // alpha in cp1253
                                 << wmfRun("DejaVu Serif", 0, "a");

@@ -203,9 +203,10 @@ const std::vector<SkippedRecord>& skippedRecords() {
 //   Wingdings' 0xFF (a Windows logo, not in Unicode) and Symbol's unused
 //   codes draw a missing glyph's box. Only Symbol, Wingdings, Wingdings 2,
 //   Wingdings 3 and Webdings are known: text in another symbol font (Marlett,
-//   MT Extra, ...) that the machine lacks comes out as the Latin letters of
-//   its codes, and EMF+ DrawDriverString given glyph numbers of any font
-//   the machine lacks draws the fallback face's glyphs of those numbers.
+//   MT Extra, ...) that the machine lacks draws missing glyphs' boxes (in
+//   EMF+, which names no character set, the Latin letters of its codes),
+//   and EMF+ DrawDriverString given glyph numbers of any font the machine
+//   lacks draws the fallback face's glyphs of those numbers.
 
 // Probes a fixture does not show yet, by fixture and probe text.
 const QHash<QString, QString>& probeGaps() {
