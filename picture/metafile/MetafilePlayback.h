@@ -72,10 +72,10 @@ public:
     // The device surface a right-to-left layout mirrors across, in device
     // units: the picture's frame.
     void setSurface(const QRectF& deviceArea) { surface_ = deviceArea; }
-    // Device units as the layout lays them out: mirrored across the
-    // surface's width in a right-to-left layout ([MS-EMF] 2.3.11.17, the
-    // SetLayout reference: x grows leftwards from the right edge), else as
-    // they are.
+    // Device units as the layout lays them out: in a right-to-left layout
+    // ([MS-EMF] 2.3.11.17) mirrored across the surface, as "Window Layout
+    // and Mirroring" describes it (the origin at the right edge, x growing
+    // leftwards), else as they are.
     QTransform layoutMirror() const {
         if (!(dc.state.layout & gdi::layoutRtl))
             return {};
