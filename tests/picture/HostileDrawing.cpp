@@ -182,6 +182,27 @@ QByteArray emfPlusDrawingOneImage(int side, int count) {
     return b.bytes();
 }
 
+QByteArray emfPlusNestedImagesDrawnOften(int times, int depth, bool emptyInnermost) {
+    QByteArray picture = [&] {
+        EmfPlusBuilder inner({48, 48});
+        if (!emptyInnermost)
+            inner.plus(emfplus::FillRects, emfplus::colourBrush,
+                       EmfPlusBuilder::argb(Qt::black) + EmfBuilder::words({1}) +
+                           EmfPlusBuilder::rect({0, 0, 48, 48}));
+        return inner.bytes();
+    }();
+    for (int level = 0; level < depth; ++level) {
+        EmfPlusBuilder b(level + 1 == depth ? QSize(384, 288) : QSize(48, 48));
+        b.object(1, emfplus::ImageObject, EmfPlusBuilder::metafileImage(4, picture));
+        for (int i = 0; i < times; ++i)
+            b.plus(emfplus::DrawImage, 1,
+                   EmfBuilder::words({0, 2}) + EmfPlusBuilder::rect({0, 0, 48, 48}) +
+                       EmfPlusBuilder::rect({double(i % 8 * 6), double(i / 8 % 8 * 6), 6, 6}));
+        picture = b.bytes();
+    }
+    return picture;
+}
+
 QByteArray emfPlusStringOfTinyEm() {
     EmfPlusBuilder b;
     b.object(1, emfplus::FontObject, EmfPlusBuilder::font(1e-38f, 0, 0, "DejaVu Sans"));

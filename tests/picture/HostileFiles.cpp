@@ -302,6 +302,10 @@ std::vector<HostileFile> hostileFiles() {
          "plus-100-draws-of-one-image.emf"},
         {"emf+ 20 draws of one 4096x4096 png", emfPlusDrawingOneImage(4096, 20)},
         {"emf+ string of em size 1e-38", emfPlusStringOfTinyEm(), "plus-string-of-tiny-em.emf"},
+        {"emf+ images nested 3 deep, each drawn 100 times", emfPlusNestedImagesDrawnOften(100, 3),
+         "plus-nested-images-drawn-often.emf"},
+        {"the same, the innermost picture empty", emfPlusNestedImagesDrawnOften(100, 3, true),
+         "plus-nested-empty-images-drawn-often.emf"},
     };
 }
 

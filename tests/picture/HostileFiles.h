@@ -82,6 +82,9 @@ QByteArray emfPlusZigzagFills(int points, int count);
 // An EMF+ picture drawing one PNG of side x side pixels (one colour, so a
 // few kilobytes) `count` times.
 QByteArray emfPlusDrawingOneImage(int side, int count);
+// EMF+ pictures `depth` deep, each drawing the one inside it as an image
+// `times` times, the innermost one fill or (`emptyInnermost`) nothing.
+QByteArray emfPlusNestedImagesDrawnOften(int times, int depth, bool emptyInnermost = false);
 // An EMF+ DrawString in a font whose em size is 10^-38 world units.
 QByteArray emfPlusStringOfTinyEm();
 
