@@ -1,11 +1,16 @@
-// EMF+ fixtures of scripts/make-metafile-fixtures.sh beyond shapes and
-// text, each written with its probes into the fixture folder.
+// The EMF+ fixtures of scripts/make-metafile-fixtures.sh (emfplus), each
+// written with its probes into the fixture folder.
 #pragma once
 
 #include <QDir>
 
 namespace fixtures {
 
+// Shapes, transforms, the save stack, clipping and brushes in EMF+ records
+// only, and a dual picture whose EMF records draw the same.
+bool shapeFixtures(const QDir& dir);
+// Strings laid out by their formats, glyphs at origins, a turned title.
+bool textFixtures(const QDir& dir);
 // Metafiles drawn as images: an enhanced one and a placeable one inside an
 // EMF+ picture, and pictures nested to the depth drawn and past it.
 bool metafileImageFixtures(const QDir& dir);

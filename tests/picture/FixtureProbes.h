@@ -1,5 +1,6 @@
 // What a fixture of ours must show, written beside it as NAME.probes for the
-// producer test: boxes of mean colour, of some ink, of none.
+// producer test: boxes of mean colour, of some ink, of none; and the
+// writing of a fixture's files.
 #pragma once
 
 #include <QByteArray>
@@ -39,11 +40,16 @@ private:
     QByteArray text_;
 };
 
+// Writes `bytes` as `name` in `dir`.
+inline bool writeFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) > 0;
+}
+
 // Writes `bytes` as NAME.emf and `p` as NAME.probes in `dir`.
 inline bool writeFixture(const QDir& dir, const QString& name, const QByteArray& bytes,
                          const Probes& p) {
-    QFile file(dir.filePath(name + QStringLiteral(".emf")));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) > 0 &&
+    return writeFile(dir, name + QStringLiteral(".emf"), bytes) &&
            p.write(dir.filePath(name + QStringLiteral(".probes")));
 }
 
