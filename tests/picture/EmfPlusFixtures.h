@@ -9,7 +9,8 @@ namespace fixtures {
 // Shapes, transforms, the save stack, clipping and brushes in EMF+ records
 // only, and a dual picture whose EMF records draw the same.
 bool shapeFixtures(const QDir& dir);
-// Strings laid out by their formats, glyphs at origins, a turned title.
+// Strings laid out by their formats, glyphs at origins, a turned title;
+// text in symbol fonts.
 bool textFixtures(const QDir& dir);
 // Metafiles drawn as images: an enhanced one and a placeable one inside an
 // EMF+ picture, and pictures nested to the depth drawn and past it.

@@ -1,5 +1,5 @@
 // The EMF+ text fixtures: strings laid out in rectangles by their formats,
-// glyphs at given origins, and a turned axis title.
+// glyphs at given origins, a turned axis title, and text in symbol fonts.
 #include "EmfPlusBuilder.h"
 #include "EmfPlusFixtures.h"
 #include "FixtureProbes.h"
@@ -52,10 +52,45 @@ bool text(const QDir& dir) {
     return writeFixture(dir, QStringLiteral("emfplus-text"), b.bytes(), p);
 }
 
+// Text in symbol fonts, known in EMF+ by family alone: Wingdings' black
+// circle and square at their codes in the private use area (U+F06C,
+// U+F06E), as GDI+ writes them, and Webdings' large black square at its
+// plain code 'g', each at its origin; Symbol's Greek in a string. The probes
+// look well inside the solid glyphs, where a Latin letter leaves white.
+bool symbols(const QDir& dir) {
+    EmfPlusBuilder b(QSize(336, 192));
+    Probes p;
+    b.plus(emfplus::SetPageTransform, 2, EmfBuilder::floats({1}));
+    b.object(0, emfplus::FontObject, EmfPlusBuilder::font(60, 2, 0, QStringLiteral("Wingdings")));
+    b.object(1, emfplus::FontObject, EmfPlusBuilder::font(60, 2, 0, QStringLiteral("Webdings")));
+    b.object(2, emfplus::FontObject, EmfPlusBuilder::font(40, 2, 0, QStringLiteral("Symbol")));
+    auto glyphs = [&](quint8 font, QColor colour, const QString& s, QList<QPointF> at) {
+        // The characters, unpadded, then the origins.
+        QByteArray record = EmfPlusBuilder::argb(colour) + words({1, 0, s.size()});
+        for (const QChar c : s)
+            record += EmfBuilder::shorts({c.unicode()});
+        for (QPointF o : at)
+            record += EmfPlusBuilder::points({o});
+        b.plus(emfplus::DrawDriverString, emfplus::colourBrush | font, record);
+    };
+    const QColor red(160, 0, 0), green(0, 120, 0), navy(0, 0, 160);
+    glyphs(0, red, QStringLiteral("\uF06C\uF06E"), {{20, 170}, {100, 170}});
+    p.mean({40, 146, 4, 4}, red, "Wingdings' black circle");
+    p.mean({120, 146, 4, 4}, red, "Wingdings' black square");
+    glyphs(1, green, QStringLiteral("g"), {QPointF(200, 170)});
+    p.mean({222, 138, 8, 8}, green, "Webdings' large black square");
+    b.plus(emfplus::DrawString, emfplus::colourBrush | 2,
+           EmfPlusBuilder::argb(navy) + words({0xFFFFFFFF, 4}) +
+               EmfPlusBuilder::rect({20, 10, 300, 60}) +
+               EmfBuilder::utf16(QStringLiteral("\uF061\uF062\uF067\uF064")));
+    p.ink({20, 10, 120, 60}, "Symbol's Greek string");
+    return writeFixture(dir, QStringLiteral("emfplus-symbols"), b.bytes(), p);
+}
+
 } // namespace
 
 bool textFixtures(const QDir& dir) {
-    return text(dir);
+    return text(dir) && symbols(dir);
 }
 
 } // namespace fixtures

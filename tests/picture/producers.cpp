@@ -120,6 +120,10 @@ const QHash<QString, QString>& libreofficeGaps() {
         {QStringLiteral("emfplus-metafile-images.emf"),
          QStringLiteral("LibreOffice is wrong: it draws the whole enhanced metafile where the "
                         "image record's source rectangle names only its right half")},
+        {QStringLiteral("emfplus-symbols.emf"),
+         QStringLiteral("LibreOffice is wrong: it reads no EMF+ symbol font's codes, drawing "
+                        "missing glyphs' boxes for Wingdings' and a Latin g for Webdings', and "
+                        "leaves out the Symbol string")},
         {QStringLiteral("emfplus-text.emf"),
          QStringLiteral("LibreOffice leaves out the string with a format object and the turned "
                         "one; it also pads strings by GDI+'s default margin, which we do not")},
