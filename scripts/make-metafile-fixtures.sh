@@ -22,12 +22,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # The producers are needed only here, so they are installed here rather
-# than with the build's packages.
+# than with the build's packages; install-deps.sh installs those too, for
+# our helper (it writes our builders' fixtures, cuts LibreOffice's pages
+# down and flattens PNGs on white).
 "$root/scripts/install-deps.sh" inkscape libreoffice-draw libreoffice-impress gnuplot-nox \
   pstoedit libemf-dev ghostscript g++ python3
-
-# Our helper cuts LibreOffice's pages down and flattens PNGs on white.
-"$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-test" -j2 --target make_metafile_fixtures >/dev/null
 helper=("env" "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0"
@@ -211,13 +210,9 @@ g++ -O1 -o "$work/libemf-records" src/libemf-records.cpp -lEMF
 "$work/libemf-records" .
 fi
 
-if wants emfplus; then
-"${helper[@]}" emfplus .
-fi
-
-if wants gdi; then
-"${helper[@]}" gdi .
-fi
+for builder in emfplus gdi; do
+  if wants $builder; then "${helper[@]}" $builder .; fi
+done
 
 if wants libreoffice; then
 # LibreOffice puts a converted picture in the middle of an A4 page; the

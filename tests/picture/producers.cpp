@@ -222,14 +222,32 @@ QString pathOf(const QString& name) {
     return producers::fixtureDir() + QLatin1Char('/') + name;
 }
 
-void compareWith(const QString& name, const QImage& theirs, const QString& gap) {
-    QImage ours;
+// Our rendering of the fixture `name` as `ours`; a refusal fails the test
+// (the caller checks QTest::currentTestFailed()), as a real producer's file
+// is never refused, known gap or not.
+void renderFixture(const QString& name, QImage& ours) {
     try {
         ours = producers::renderOurs(pathOf(name));
     } catch (const std::exception& e) {
-        // A real producer's file is never refused, known gap or not.
-        QVERIFY2(false, qPrintable(name + QStringLiteral(" refused: ") + e.what()));
+        QFAIL(qPrintable(name + QStringLiteral(" refused: ") + e.what()));
     }
+}
+
+// One row of `name` per fixture that `keep` takes, by its path.
+template <class Keep> void addFixtureRows(Keep keep) {
+    QTest::addColumn<QString>("name");
+    const QStringList names = producers::metafileNames();
+    QVERIFY2(!names.isEmpty(), qPrintable(producers::fixtureDir()));
+    for (const QString& name : names)
+        if (keep(pathOf(name)))
+            QTest::newRow(qPrintable(name)) << name;
+}
+
+void compareWith(const QString& name, const QImage& theirs, const QString& gap) {
+    QImage ours;
+    renderFixture(name, ours);
+    if (QTest::currentTestFailed())
+        return;
     // The natural size comes from the file's frame, which producers round
     // up by a pixel or three.
     QVERIFY2(std::abs(ours.width() - theirs.width()) <= 3 &&
@@ -287,12 +305,7 @@ void ProducerTest::measure_ignores_a_pixel_shift_but_not_a_missing_label() {
 }
 
 void ProducerTest::renders_as_its_producer_drew_data() {
-    QTest::addColumn<QString>("name");
-    const QStringList names = producers::metafileNames();
-    QVERIFY2(!names.isEmpty(), qPrintable(producers::fixtureDir()));
-    for (const QString& name : names)
-        if (!producers::producerPng(pathOf(name)).isNull())
-            QTest::newRow(qPrintable(name)) << name;
+    addFixtureRows([](const QString& path) { return !producers::producerPng(path).isNull(); });
 }
 
 void ProducerTest::renders_as_its_producer_drew() {
@@ -301,9 +314,7 @@ void ProducerTest::renders_as_its_producer_drew() {
 }
 
 void ProducerTest::renders_as_libreoffice_drew_data() {
-    QTest::addColumn<QString>("name");
-    for (const QString& name : producers::metafileNames())
-        QTest::newRow(qPrintable(name)) << name;
+    addFixtureRows([](const QString&) { return true; });
 }
 
 void ProducerTest::renders_as_libreoffice_drew() {
@@ -319,20 +330,15 @@ void ProducerTest::renders_as_libreoffice_drew() {
 }
 
 void ProducerTest::shows_the_pixels_its_program_lists_data() {
-    QTest::addColumn<QString>("name");
-    for (const QString& name : producers::metafileNames())
-        if (!producers::probes(pathOf(name)).isEmpty())
-            QTest::newRow(qPrintable(name)) << name;
+    addFixtureRows([](const QString& path) { return !producers::probes(path).isEmpty(); });
 }
 
 void ProducerTest::shows_the_pixels_its_program_lists() {
     QFETCH(QString, name);
     QImage ours;
-    try {
-        ours = producers::renderOurs(pathOf(name));
-    } catch (const std::exception& e) {
-        QFAIL(e.what());
-    }
+    renderFixture(name, ours);
+    if (QTest::currentTestFailed())
+        return;
     QStringList missed;
     for (const producers::Probe& probe : producers::probes(pathOf(name))) {
         QString seen;
