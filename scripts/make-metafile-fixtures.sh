@@ -2,9 +2,10 @@
 # Remakes the producer fixtures in tests/data/metafiles from inputs this
 # script writes or keeps under src/, each beside the references the tests
 # compare it with:
-#   inkscape, draw, impress: each drawing under src/ exported by Inkscape
-#     (.svg) or LibreOffice Draw/Impress (.fodg, .fodp) to an enhanced and a
-#     placeable metafile, with the producer's PNG of the same page;
+#   inkscape, office: each drawing under src/ exported by Inkscape (.svg)
+#     or LibreOffice Draw/Impress (.fodg, .fodp; the fixtures' names begin
+#     draw- and impress-) to an enhanced and a placeable metafile, with the
+#     producer's PNG of the same page;
 #   gnuplot: charts through its emf terminal, with its pngcairo PNG;
 #   pstoedit: a PostScript page through libEMF, with Ghostscript's PNG;
 #   libemf: one file per record family from src/libemf-records.cpp, with
@@ -21,6 +22,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
+known=(inkscape office gnuplot pstoedit libemf emfplus gdi libreoffice)
+producers=("$@")
+[ ${#producers[@]} -eq 0 ] && producers=("${known[@]}")
+# A misspelt producer would otherwise remake nothing and look done.
+for wanted in "${producers[@]}"; do
+  if [[ " ${known[*]} " != *" $wanted "* ]]; then
+    echo "unknown producer: $wanted (known: ${known[*]})" >&2
+    exit 2
+  fi
+done
+wants() { [[ " ${producers[*]} " == *" $1 "* ]]; }
+
 # The producers are needed only here, so they are installed here rather
 # than with the build's packages; install-deps.sh installs those too, for
 # our helper (it writes our builders' fixtures, cuts LibreOffice's pages
@@ -31,10 +44,6 @@ cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-test" -j2 --target make_metafile_fixtures >/dev/null
 helper=("env" "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0"
   "$root/build-test/bin/make_metafile_fixtures")
-
-producers=("$@")
-[ ${#producers[@]} -eq 0 ] && producers=(inkscape office gnuplot pstoedit libemf emfplus gdi libreoffice)
-wants() { [[ " ${producers[*]} " == *" $1 "* ]]; }
 
 cd "$root/tests/data/metafiles"
 
