@@ -227,13 +227,29 @@ if wants libreoffice; then
 # LibreOffice puts a converted picture in the middle of an A4 page; the
 # helper cuts the picture's natural size out of it. Each kind converts on
 # its own, as NAME.emf and NAME.wmf would both become NAME.png.
+# A file that crashes LibreOffice ends its batch: the files left without a
+# page are converted one at a time, and one that crashes it alone keeps
+# the rendering committed for it (if any) and is named at the end.
+unrendered=()
 for ext in emf wmf; do
   mkdir -p "$work/lo-$ext"
-  "${office[@]}" --convert-to png --outdir "$work/lo-$ext" ./*."$ext" >/dev/null 2>&1
+  "${office[@]}" --convert-to png --outdir "$work/lo-$ext" ./*."$ext" >/dev/null 2>&1 || true
   for file in ./*."$ext"; do
     name=$(basename "$file")
-    "${helper[@]}" page "$work/lo-$ext/${name%.*}.png" "$file" "$name.lo.png"
+    page="$work/lo-$ext/${name%.*}.png"
+    if [ ! -s "$page" ]; then
+      "${office[@]}" --convert-to png --outdir "$work/lo-$ext" "$file" >/dev/null 2>&1 || true
+    fi
+    if [ ! -s "$page" ]; then
+      unrendered+=("$name")
+      continue
+    fi
+    "${helper[@]}" page "$page" "$file" "$name.lo.png"
   done
+done
+for name in "${unrendered[@]}"; do
+  if [ -f "$name.lo.png" ]; then kept="its committed rendering kept"; else kept="no rendering"; fi
+  echo "LibreOffice failed on $name: $kept" >&2
 done
 fi
 
