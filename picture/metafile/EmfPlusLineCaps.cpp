@@ -8,6 +8,18 @@
 // straight distance from the end point, and a figure wholly within it loses
 // its line but keeps its cap; an adjustable arrow, which stores no inset,
 // stops the line at its base, filled or not; a closed figure has no caps.
+//
+// The standard caps are built-in custom caps, so each end gets its own,
+// drawn over the line's flat end: the square and circle the width across,
+// centred on the end point as documented, and the triangle with a square
+// half behind its base, so that no seam shows where they meet the line (a
+// translucent pen shows the overlap instead). The documentation gives the
+// anchors no sizes that agree with what GDI+ draws (wider than the line):
+// settled here at twice the pen's width, the square, circle and diamond
+// 2 across about the end point (the diamond as LibreOffice draws it), and the
+// arrow an equilateral triangle 2 long, its vertex on the end point. The
+// line runs on under an anchor, to its end, or halfway into the arrow,
+// whose corners would else show beside its vertex.
 #include "picture/metafile/EmfPlusMaths.h"
 
 #include <algorithm>
@@ -17,6 +29,26 @@
 namespace picture::metafile::emfplus {
 
 namespace {
+
+// GDI+ line cap types.
+constexpr std::int32_t squareType = 1, roundType = 2, triangleType = 3, squareAnchor = 0x11,
+                       roundAnchor = 0x12, diamondAnchor = 0x13, arrowAnchor = 0x14;
+
+LineCap filledCap(const QPolygonF& corners) {
+    LineCap cap;
+    cap.fill.addPolygon(corners);
+    cap.fill.closeSubpath();
+    cap.fill.setFillRule(Qt::WindingFill);
+    return cap;
+}
+
+// A disc of `radius` about the end point.
+LineCap roundCap(double radius) {
+    LineCap cap;
+    cap.fill.addEllipse(QPointF(0, 0), radius, radius);
+    cap.fill.setFillRule(Qt::WindingFill);
+    return cap;
+}
 
 // A piece of a figure: a line from p[0] to p[1], or a cubic Bézier from
 // p[0] through p[1] and p[2] to p[3].
@@ -157,6 +189,39 @@ bool closed(const Figure& f) {
 
 } // namespace
 
+const LineCap* standardCap(std::int32_t type) {
+    static const LineCap square = filledCap({{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}),
+                         round = roundCap(0.5),
+                         triangle =
+                             filledCap({{-0.5, -0.5}, {-0.5, 0}, {0, 0.5}, {0.5, 0}, {0.5, -0.5}}),
+                         squareAnchored = filledCap({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}),
+                         roundAnchored = roundCap(1),
+                         diamond = filledCap({{0, -1}, {1, 0}, {0, 1}, {-1, 0}}), arrow = [] {
+                             const double half = 2 / std::sqrt(3.0);
+                             LineCap cap = filledCap({{-half, -2}, {0, 0}, {half, -2}});
+                             cap.baseInset = 1;
+                             return cap;
+                         }();
+    switch (type) {
+    case squareType:
+        return &square;
+    case roundType:
+        return &round;
+    case triangleType:
+        return &triangle;
+    case squareAnchor:
+        return &squareAnchored;
+    case roundAnchor:
+        return &roundAnchored;
+    case diamondAnchor:
+        return &diamond;
+    case arrowAnchor:
+        return &arrow;
+    default:
+        return nullptr;
+    }
+}
+
 LineCap arrowCap(double width, double height, double middleInset, bool filled) {
     LineCap cap;
     cap.baseInset = height;
@@ -187,13 +252,19 @@ CappedLine capLine(const QPainterPath& line, const LineCap* start, const LineCap
             if (start)
                 if (std::optional<CapShape> shape = capAt(reversed(f), *start, penWidth))
                     result.caps.push_back(*shape);
-            if (end)
-                trimEnd(f, end->baseInset * penWidth * end->widthScale);
-            if (start) {
-                f = reversed(f);
-                trimEnd(f, start->baseInset * penWidth * start->widthScale);
-                f = reversed(f);
-            }
+            // Each end cut back by its cap's inset gets the cap's base cap.
+            auto cut = [&](Figure& g, const LineCap* cap) {
+                if (!cap)
+                    return;
+                trimEnd(g, cap->baseInset * penWidth * cap->widthScale);
+                if (const LineCap* base = standardCap(cap->baseCap); base && !g.empty())
+                    if (std::optional<CapShape> shape = capAt(g, *base, penWidth))
+                        result.caps.push_back(*shape);
+            };
+            cut(f, end);
+            f = reversed(f);
+            cut(f, start);
+            f = reversed(f);
         }
         if (f.empty())
             continue;

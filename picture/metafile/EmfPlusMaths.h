@@ -65,10 +65,16 @@ QPainterPath gdiPath(const QPolygonF& points, std::span<const std::uint8_t> type
 // vertex); else the two sides alone, stroked.
 LineCap arrowCap(double width, double height, double middleInset, bool filled);
 
+// GDI+'s standard line cap of `type` as a custom cap drawn over a flat
+// end: the square, round and triangle caps, and the square, round, diamond
+// and arrow anchors; none for flat ends, no anchor and unknown types.
+const LineCap* standardCap(std::int32_t type);
+
 // `line` with custom caps at the start and end of each open figure (a
 // closed one has none), for a pen `penWidth` world units wide: the figures
 // shortened by each cap's base inset (a figure shorter than that loses its
-// line), and each cap's shapes in world units. An end whose direction
+// line), and each cap's shapes in world units, with the standard base cap
+// of each where its line now ends. An end whose direction
 // cannot be told (all its points at one place) gets no cap.
 struct CapShape {
     QPainterPath fill, line;

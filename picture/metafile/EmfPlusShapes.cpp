@@ -13,32 +13,44 @@ namespace {
 constexpr std::uint16_t closeLines = 0x2000; // DrawLines: back to the first point
 constexpr std::uint16_t winding = 0x2000;    // FillClosedCurve: the non-zero rule
 
-// Strokes `path` with the pen in slot `penId`, and its custom caps: the
-// line cut short by them, their fills in the pen's brush and their
+// Strokes `path` with the pen in slot `penId`, and its caps: the line cut
+// short by custom caps, the caps' fills in the pen's brush and their
 // outlines with the pen, solid, joined and capped as the cap says. Caps
-// scale with the pen as drawn, never thinner than a device pixel.
+// scale with the pen as drawn, never thinner than a device pixel. Qt draws
+// a line's ends itself only when both are flat, square or round alike;
+// otherwise the line ends flat and each end's cap is added as a shape, so
+// the dashes within such a line end flat too.
 void stroke(Playback& p, std::uint32_t penId, const QPainterPath& path) {
     const Pen& pen = p.object<Pen>(penId);
     const double width = toWorld(pen.width, pen.unit, p.state.graphics, p.state.dpi);
     const Target target = p.target();
-    if (!pen.customStart && !pen.customEnd) {
+    const LineCap* start = pen.customStart ? pen.customStart.get() : standardCap(pen.startCap);
+    const LineCap* end = pen.customEnd ? pen.customEnd.get() : standardCap(pen.endCap);
+    const bool qtDrawsEnds = !pen.customStart && !pen.customEnd &&
+                             ((!start && !end) || (pen.startCap == pen.endCap &&
+                                                   (pen.startCap == 1 || pen.startCap == 2)));
+    if (qtDrawsEnds) {
         p.painter.plusStroke(path, pen, width, target);
         return;
     }
-    // Each cap placed costs its elements, charged before any is placed: a
-    // cap of many points on a path of many figures would else be built whole.
+    // Each cap placed costs its elements, its base cap's with it, charged
+    // before any is placed: a cap of many points on a path of many figures
+    // would else be built whole.
     auto elements = [](const LineCap* cap) {
-        return cap ? double(cap->fill.elementCount() + cap->line.elementCount()) : 0.0;
+        if (!cap)
+            return 0.0;
+        const LineCap* base = standardCap(cap->baseCap);
+        return double(cap->fill.elementCount() + cap->line.elementCount() +
+                      (base ? base->fill.elementCount() : 0));
     };
     double figures = 0;
     for (int i = 0; i < path.elementCount(); ++i)
         figures += path.elementAt(i).isMoveTo() ? 1 : 0;
-    p.emf.spend(figures * (elements(pen.customStart.get()) + elements(pen.customEnd.get())));
+    p.emf.spend(figures * (elements(start) + elements(end)));
     const double drawn = std::max(width, 1 / std::max(scaleOf(target.toDevice), 1e-12));
-    const CappedLine capped = capLine(path, pen.customStart.get(), pen.customEnd.get(), drawn);
+    const CappedLine capped = capLine(path, start, end, drawn);
     Pen line = pen;
-    if (pen.customStart)
-        line.startCap = pen.customStart->baseCap;
+    line.startCap = line.endCap = 0;
     p.painter.plusStroke(capped.line, line, width, target);
     for (const CapShape& shape : capped.caps) {
         if (!shape.fill.isEmpty())

@@ -86,8 +86,9 @@ struct Pen {
     double width = 1;
     Unit unit = World;
     Brush brush;
-    std::int32_t startCap = 0, endCap = 0; // 0 flat, 1 square, 2 round, 3 triangle
-    std::uint32_t join = 0;                // 0 miter, 1 bevel, 2 round, 3 clipped miter
+    std::int32_t startCap = 0,
+                 endCap = 0; // GDI+ LineCap: 0 flat .. 3 triangle, 0x10 .. 0x14 anchors
+    std::uint32_t join = 0;  // 0 miter, 1 bevel, 2 round, 3 clipped miter
     double miterLimit = 10;
     std::int32_t dashStyle = 0; // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 custom
     std::vector<double> dashes; // custom dash lengths, in pen widths

@@ -117,6 +117,12 @@ QByteArray EmfPlusBuilder::cappedPen(float width, QColor colour, const QByteArra
     return b + solidBrush(colour);
 }
 
+QByteArray EmfPlusBuilder::standardCapPen(float width, QColor colour, quint32 startCap,
+                                          quint32 endCap) {
+    return EmfBuilder::words({graphicsVersion, 0, 0x06, 0}) + EmfBuilder::floats({width}) +
+           EmfBuilder::words({startCap, endCap}) + solidBrush(colour);
+}
+
 QByteArray EmfPlusBuilder::arrowCap(float width, float height, float middleInset, bool filled) {
     // No caps or join of its own on the sides; miter limit 10, width scale 1;
     // the hot spots are 0.

@@ -99,6 +99,9 @@ public:
     // empty: no cap there).
     static QByteArray cappedPen(float width, QColor colour, const QByteArray& startCap,
                                 const QByteArray& endCap);
+    // A pen as pen() with GDI+'s standard line caps (LineCap values) at the
+    // start and end.
+    static QByteArray standardCapPen(float width, QColor colour, quint32 startCap, quint32 endCap);
     // Custom line caps: an adjustable arrow, and one of a fill path and/or
     // an outline path (path() bytes; either may be empty).
     static QByteArray arrowCap(float width, float height, float middleInset, bool filled);

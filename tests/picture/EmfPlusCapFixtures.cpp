@@ -3,6 +3,9 @@
 // direction; an adjustable arrow is filled or only its two sides drawn.
 // Probes stay where the documentation defines the pixels: the caps' shapes
 // and what lies past a line's end, not where a line stops under its cap.
+// GDI+'s standard caps: each end its own, the anchors centred on the end
+// point (the arrow's vertex on it) and wider than the line; how much wider
+// is not documented, so probes stay within the line's width about the end.
 #include "EmfPlusBuilder.h"
 #include "EmfPlusFixtures.h"
 #include "FixtureProbes.h"
@@ -86,10 +89,61 @@ bool paths(const QDir& dir) {
     return writeFixture(dir, QStringLiteral("emfplus-path-caps"), b.bytes(), p);
 }
 
+bool anchors(const QDir& dir) {
+    EmfPlusBuilder b(QSize(336, 208));
+    Probes p;
+    b.plus(emfplus::SetPageTransform, 2, EmfBuilder::floats({1}));
+    // Lines of a pen of 6 from x 60 to 276, an anchor of each kind at both
+    // ends.
+    struct Anchor {
+        quint32 type;
+        const char *past, *wider;
+    };
+    const Anchor anchors[] = {
+        {0x11, "the square anchor past the end", nullptr},
+        {0x12, "the round anchor past the end", "the round anchor wider than the line"},
+        {0x13, "the diamond anchor past the end", "the diamond anchor wider than the line"},
+    };
+    int y = 24;
+    quint8 id = 0;
+    // A level line at `y` from `x0` to `x1` with its own pen.
+    auto capped = [&](QColor c, quint32 start, quint32 end, double x0, double x1) {
+        b.object(id, emfplus::PenObject, EmfPlusBuilder::standardCapPen(6, c, start, end));
+        line(b, id++, {x0, double(y)}, {x1, double(y)});
+    };
+    for (const Anchor& a : anchors) {
+        capped(navy, a.type, a.type, 60, 276);
+        p.mean({277, y - 1, 2, 2}, navy, a.past);
+        p.mean({57, y - 1, 2, 2}, navy, a.past);
+        if (a.wider)
+            p.ink({275, y - 5, 2, 1}, a.wider);
+        p.blank({290, y - 8, 6, 16}, "nothing far past the end");
+        p.blank({40, y - 8, 6, 16}, "nothing far past the start");
+        y += 36;
+    }
+    // Arrow anchors: the vertex on the end, nothing past it.
+    capped(teal, 0x14, 0x14, 60, 276);
+    p.ink({266, y - 5, 2, 1}, "the arrow anchor wider than the line");
+    p.ink({68, y + 4, 2, 1}, "the start's arrow anchor wider than the line");
+    p.blank({280, y - 8, 8, 16}, "nothing past the arrow's vertex");
+    p.blank({48, y - 8, 8, 16}, "nothing past the start's vertex");
+    y += 36;
+    // A connector: a flat start, an arrow anchor at the end; and a round
+    // start with a flat end.
+    capped(orange, 0, 0x14, 60, 180);
+    p.blank({52, y - 6, 7, 12}, "nothing before the flat start");
+    p.ink({170, y - 5, 2, 1}, "the arrow anchor wider than the line");
+    p.blank({184, y - 8, 8, 16}, "nothing past the arrow's vertex");
+    capped(orange, 2, 0, 216, 296);
+    p.mean({214, y - 1, 1, 2}, orange, "the round start past the line's start");
+    p.blank({297, y - 6, 8, 12}, "nothing past the flat end");
+    return writeFixture(dir, QStringLiteral("emfplus-anchor-caps"), b.bytes(), p);
+}
+
 } // namespace
 
 bool lineCapFixtures(const QDir& dir) {
-    return arrows(dir) && paths(dir);
+    return arrows(dir) && paths(dir) && anchors(dir);
 }
 
 } // namespace fixtures

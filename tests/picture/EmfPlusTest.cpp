@@ -229,6 +229,13 @@ const ep::LineCap* capNamed(const QString& name) {
         square.baseInset = 1;
         square.widthScale = 2;
         c.insert(QStringLiteral("square"), square);
+        square.baseCap = 2;
+        c.insert(QStringLiteral("square on a round base"), square);
+        c.insert(QStringLiteral("triangle"), *ep::standardCap(3));
+        c.insert(QStringLiteral("square anchor"), *ep::standardCap(0x11));
+        c.insert(QStringLiteral("round anchor"), *ep::standardCap(0x12));
+        c.insert(QStringLiteral("diamond anchor"), *ep::standardCap(0x13));
+        c.insert(QStringLiteral("arrow anchor"), *ep::standardCap(0x14));
         return c;
     }();
     const auto it = caps.find(name);
@@ -281,6 +288,25 @@ void EmfPlusTest::custom_caps_turn_with_the_line_and_cut_it_data() {
     QTest::newRow("a path cap by its width scale, the line cut by its inset")
         << right << QString() << QStringLiteral("square") << QPointF(0, 0) << QPointF(96, 0)
         << QList<QPointF>{{103, 3}, {97, -3}} << QList<QPointF>{{105, 0}, {95, 0}};
+    QTest::newRow("a custom cap's base cap where its inset ends the line")
+        << right << QString() << QStringLiteral("square on a round base") << QPointF(0, 0)
+        << QPointF(96, 0) << QList<QPointF>{{95.2, 0}} << QList<QPointF>{{94.8, 0}};
+    // The standard caps, each end its own; the anchors twice the pen's width.
+    QTest::newRow("arrow anchor: its vertex on the end, the line halfway into it")
+        << right << QString() << QStringLiteral("arrow anchor") << QPointF(0, 0) << QPointF(98, 0)
+        << QList<QPointF>{{99.5, 0}, {97, 1.5}, {96.2, -2.1}}
+        << QList<QPointF>{{100.5, 0}, {97, 2}, {95.5, 0}};
+    QTest::newRow("a round anchor at the start, a square anchor at the end")
+        << right << QStringLiteral("round anchor") << QStringLiteral("square anchor")
+        << QPointF(0, 0) << QPointF(100, 0) << QList<QPointF>{{101.9, 1.9}, {98, -1.9}, {-1.4, 1.4}}
+        << QList<QPointF>{{102.5, 0}, {-2.1, 0}, {-1.5, 1.5}};
+    QTest::newRow("diamond anchor: as wide as it is long")
+        << right << QString() << QStringLiteral("diamond anchor") << QPointF(0, 0)
+        << QPointF(100, 0) << QList<QPointF>{{101.9, 0}, {100, 1.9}, {101, 0.9}}
+        << QList<QPointF>{{101, 1.1}, {102.1, 0}};
+    QTest::newRow("triangle cap half the width long, a flat start")
+        << right << QString() << QStringLiteral("triangle") << QPointF(0, 0) << QPointF(100, 0)
+        << QList<QPointF>{{100.9, 0}, {100.4, 0.5}} << QList<QPointF>{{100.5, 0.6}, {-0.5, 0}};
     QTest::newRow("a Bezier cut within the inset, its arrow along its tangent")
         << PathOf([] {
                QPainterPath path(QPointF(0, 0));

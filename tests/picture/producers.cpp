@@ -114,6 +114,13 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
                         "the lines end flat without their arrowheads (and run on to where the "
                         "arrows' vertices are)")},
+        {QStringLiteral("emfplus-anchor-caps.emf"),
+         QStringLiteral("LibreOffice draws the anchors, but every line half a pixel lower than "
+                        "its coordinates (pixel centres on whole coordinates, GDI+'s default "
+                        "pixel offset, which we do not follow), so each edge of the 6-pixel "
+                        "lines is a half-covered row off; it also puts the arrow anchor's vertex "
+                        "4 pixels past the line's end, where GDI+ documents it on the end point, "
+                        "and draws the square anchor smaller")},
         {QStringLiteral("emfplus-path-caps.emf"),
          QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
                         "the diamond, the bar and the square are missing")},
@@ -195,10 +202,11 @@ const std::vector<SkippedRecord>& skippedRecords() {
 }
 
 // What EMF+ and text still lack, beyond single records.
-// - EMF+ pens' anchor caps (square, round, diamond and arrow anchors) and
-//   triangle caps: the line ends flat, so a connector drawn with an arrow
-//   anchor rather than a custom cap loses its arrowhead. A line's two ends
-//   share one cap style, the start's (a custom cap's base cap counts).
+// - EMF+ pens' anchor caps are drawn at sizes of our choosing (twice the
+//   pen's width; the documentation gives none that GDI+ keeps to). Dashes
+//   inside a line whose ends differ, or have anchor, triangle or custom
+//   caps, end flat; elsewhere they take the line's cap. The pen's dash cap
+//   is not read.
 // - EMF+ texture brushes whose image is a metafile: the fill is black, as
 //   for a damaged texture, not the metafile tiled.
 // - Text in a symbol font is drawn as the Unicode characters its codes
