@@ -165,6 +165,23 @@ QByteArray emfPlusZigzagFills(int points, int count) {
     return b.bytes();
 }
 
+QByteArray emfPlusAnchoredFigures(int figures, int count) {
+    // Short level strokes over the whole picture, each its own figure.
+    QList<QPointF> points;
+    QList<quint8> types;
+    for (int i = 0; i < figures; ++i) {
+        const double x = i % 64 * 6, y = i / 64 % 48 * 6;
+        points << QPointF(x, y) << QPointF(x + 4, y);
+        types << 0 << 1;
+    }
+    EmfPlusBuilder b({384, 288});
+    b.object(1, emfplus::PathObject, EmfPlusBuilder::path(points, types));
+    b.object(2, emfplus::PenObject, EmfPlusBuilder::standardCapPen(40, Qt::black, 0x12, 0x14));
+    for (int i = 0; i < count; ++i)
+        b.plus(emfplus::DrawPath, 1, EmfBuilder::words({2}));
+    return b.bytes();
+}
+
 QByteArray emfPlusDrawingOneImage(int side, int count) {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::red);

@@ -79,6 +79,9 @@ QByteArray emfFloodFills(int count);
 // An EMF+ path of a `points`-point zigzag across the picture, filled
 // `count` times.
 QByteArray emfPlusZigzagFills(int points, int count);
+// An EMF+ path of `figures` two-point figures stroked `count` times with a
+// pen 40 wide of a round anchor at each start and an arrow anchor at each end.
+QByteArray emfPlusAnchoredFigures(int figures, int count);
 // An EMF+ picture drawing one PNG of side x side pixels (one colour, so a
 // few kilobytes) `count` times.
 QByteArray emfPlusDrawingOneImage(int side, int count);
