@@ -246,11 +246,13 @@ ClipArea ClipArea::translated(QPointF shift) const {
         region_->translated(regionCoordinate(shift.x()), regionCoordinate(shift.y())));
 }
 
-void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage,
-                       Qt::ClipOperation op) const {
+bool ClipArea::applyRegionTo(QPainter& painter, const QTransform& deviceToImage,
+                             Qt::ClipOperation op) const {
+    if (!region_)
+        return false;
     const QTransform toImage =
         QTransform::fromScale(1 / unitsPerDevice, 1 / unitsPerDevice) * deviceToImage;
-    if (region_ && upright(toImage)) {
+    if (upright(toImage)) {
         // Rectangles of whole image pixels under no transform: the painter's
         // fast path, where a transformed region would become a path.
         auto pixel = [](double v) { return int(std::lround(std::clamp(v, -reach, reach))); };
@@ -276,13 +278,11 @@ void ClipArea::applyTo(QPainter& painter, const QTransform& deviceToImage,
             pixels = regionOf(rects);
         painter.setTransform(QTransform());
         painter.setClipRegion(pixels, op);
-    } else if (region_) {
+    } else {
         painter.setTransform(toImage);
         painter.setClipRegion(*region_, op);
-    } else {
-        painter.setTransform(deviceToImage);
-        painter.setClipPath(path_, op);
     }
+    return true;
 }
 
 } // namespace picture::metafile

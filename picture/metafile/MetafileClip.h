@@ -56,9 +56,12 @@ public:
     // Everything the clip can reach, for combining with "no clip".
     static ClipArea everywhere();
 
-    // Sets the painter's clip by `op`; `deviceToImage` places device units.
-    void applyTo(QPainter& painter, const QTransform& deviceToImage,
-                 Qt::ClipOperation op = Qt::ReplaceClip) const;
+    // Sets a region's rectangles as the painter's clip by `op`;
+    // `deviceToImage` places device units. Returns false, setting nothing,
+    // for a path, which the caller sets cut to the image, as the
+    // rasterizer walks every row a path spans.
+    bool applyRegionTo(QPainter& painter, const QTransform& deviceToImage,
+                       Qt::ClipOperation op = Qt::ReplaceClip) const;
     QPainterPath toPath() const;
     bool isRegion() const noexcept { return region_.has_value(); }
     // Rectangles of a region; 0 for a path.

@@ -98,10 +98,8 @@ void MetafilePainter::clipOn(QPainter& on, const ClipArea& clip) {
 
 void MetafilePainter::setClip(QPainter& on, const ClipArea& area, const QTransform& deviceToImage,
                               Qt::ClipOperation op) {
-    if (area.isRegion()) {
-        area.applyTo(on, deviceToImage, op);
+    if (area.applyRegionTo(on, deviceToImage, op))
         return;
-    }
     // Only the part near the image: the rasterizer walks every row an edge
     // spans, however far outside the image.
     painter_->setTransform(deviceToImage);
