@@ -164,6 +164,14 @@ public:
 private:
     // Counts the area `bounds` (logical units) covers within the picture.
     void chargeArea(const QRectF& bounds, const QTransform& toDevice);
+    double areaWork(const QRectF& bounds, const QTransform& toDevice) const;
+    // Counts an EMF+ run of text: each character laid out and drawn, and
+    // the area its glyphs cover.
+    void chargePlusText(const emfplus::Text& text, const QTransform& toDevice);
+    // Counts `count` characters of an EMF or WMF run, each laid out and
+    // drawn on its own, `height` logical units high; `shown`: whether the
+    // run reaches the picture.
+    void chargeCharacters(double count, double height, const QTransform& toDevice, bool shown);
     // Counts filling `shape`: its area and its edges' rows.
     void chargeFill(const QPainterPath& shape, const QTransform& toDevice);
     // Counts stroking `shape` with a pen `width` device units wide.

@@ -199,6 +199,7 @@ void MetafilePainter::plusClear(QColor colour, const emfplus::Target& target) {
 
 void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& brush,
                                const emfplus::Target& target) {
+    chargePlusText(text, target.toDevice);
     if (!painter_ || text.text.isEmpty())
         return;
     // Text smaller than a 64th of a pixel shows nothing, and the layout

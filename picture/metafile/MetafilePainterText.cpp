@@ -151,8 +151,10 @@ QPointF MetafilePainter::drawText(const QString& text, QPointF origin,
     // (logical units) around it whatever the escapement.
     const double height = f.height == 0 ? defaultHeight / std::max(scaleOf(toDevice), 1e-9)
                                         : std::abs(double(f.height));
-    chargeArea(QRectF(origin, end).normalized().adjusted(-height, -height, height, height),
-               toDevice);
+    const QRectF box = QRectF(origin, end).normalized().adjusted(-height, -height, height, height);
+    const double area = areaWork(box, toDevice);
+    work_ += area;
+    chargeCharacters(double(text.size()), height, toDevice, area > 0);
     if (!painter_ || dc.rop2 == gdi::r2Nop)
         return end;
 

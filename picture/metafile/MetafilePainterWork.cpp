@@ -16,13 +16,102 @@
 namespace picture::metafile {
 
 void MetafilePainter::chargeArea(const QRectF& bounds, const QTransform& toDevice) {
+    work_ += areaWork(bounds, toDevice);
+}
+
+double MetafilePainter::areaWork(const QRectF& bounds, const QTransform& toDevice) const {
     if (!(workArea_.width() > 0 && workArea_.height() > 0))
-        return;
+        return 0;
     const QRectF covered = (toDevice * toNatural())
                                .mapRect(bounds.normalized())
                                .intersected(QRectF(QPointF(0, 0), natural_));
-    work_ += covered.width() * covered.height() / (natural_.width() * natural_.height()) *
-             wholePictureUnits;
+    return covered.width() * covered.height() / (natural_.width() * natural_.height()) *
+           wholePictureUnits;
+}
+
+namespace {
+
+// What a character of EMF+ text costs besides the pixels it covers, in work
+// units (95 flood fills, 950 pictures' worth, take 0.087 s in the
+// hostile-files benchmark on Qt 6.4: 1.8 ns a unit): one of a string laid
+// out whole, 0.4 us; one drawn at an origin of its own, laid out alone,
+// 6.3 us; a glyph number, drawn in a glyph run, 0.7 us.
+constexpr double laidOutCharacterUnits = 250, aloneCharacterUnits = 3500, glyphNumberUnits = 400;
+// An EMF or WMF character, drawn on its own: 4 us.
+constexpr double gdiCharacterUnits = 2200;
+// Qt caches glyphs smaller than 64 pixels; a larger one that shows is
+// drawn as a path each time, measured drawn at the natural size: 50 to
+// 75 us a character drawn as text, 150 to 800 us a glyph number in a
+// glyph run (more the larger).
+constexpr double largeGlyphPixels = 64, largeCharacterUnits = 4e4, largeGlyphUnits = 1.5e5;
+// A line of text is about this many ems high, and a glyph at least this
+// many wide.
+constexpr double lineEms = 1.2, narrowestEms = 0.25;
+
+} // namespace
+
+void MetafilePainter::chargePlusText(const emfplus::Text& text, const QTransform& toDevice) {
+    if (!(workArea_.width() > 0 && workArea_.height() > 0))
+        return;
+    const auto characters = double(text.text.size());
+    const double em = std::abs(text.emWorld);
+    const QTransform glyphsToDevice = text.glyphTransform * toDevice;
+    const double emPixels = em * scaleOf(glyphsToDevice * toNatural());
+    const double width = natural_.width(), height = natural_.height();
+    // Each glyph's cost is at most that of filling the picture; an em too
+    // large to measure costs that.
+    auto bounded = [](double units) {
+        return units <= wholePictureUnits ? units : wholePictureUnits;
+    };
+    // Large glyphs: the most that show at once on `lines` lines, each at
+    // most the picture's width and height long.
+    const bool large = !(emPixels < largeGlyphPixels);
+    auto largeGlyphs = [&](double count, double lines) {
+        const double perLine = (width + height) / (narrowestEms * emPixels) + 2;
+        const double shown = std::min(count, lines * perLine);
+        return large ? (shown >= 0 ? shown : count) *
+                           (text.glyphIndices ? largeGlyphUnits : largeCharacterUnits)
+                     : 0.0;
+    };
+    if (text.origins.empty()) {
+        work_ += characters * laidOutCharacterUnits;
+        // The lines a layout box holds may reach past it, up to as many
+        // lines as characters and lines as long as the string: the box so
+        // widened, or the cells of its glyphs if less.
+        const double reach = (characters + 1) * em * lineEms;
+        const double cell = emPixels * lineEms;
+        const double cells = characters * cell * cell / (width * height) * wholePictureUnits;
+        const double box =
+            bounded(areaWork(text.layout.adjusted(-reach, -reach, reach, reach), toDevice));
+        work_ += cells < box ? cells : box;
+        work_ += largeGlyphs(characters, (width + height) / (lineEms * emPixels) + 2);
+        return;
+    }
+    // Glyphs at origins may all lie on one another: each covers its own
+    // pixels, an em around its origin under the glyph transform. Those
+    // past the last origin follow it by their advances, in a run.
+    work_ += characters * (text.glyphIndices ? glyphNumberUnits : aloneCharacterUnits);
+    for (const QPointF& origin : text.origins) {
+        const double units =
+            bounded(areaWork(QRectF(origin, origin).adjusted(-em, -em, em, em), glyphsToDevice));
+        work_ += units + (units > 0 ? largeGlyphs(1, 1) : 0);
+    }
+    const double rest = characters - double(text.origins.size());
+    if (rest > 0) {
+        const QPointF last = text.origins.back();
+        const QRectF run = QRectF(last, last + QPointF(rest * em, 0)).adjusted(-em, -em, em, em);
+        const double units = bounded(areaWork(run, glyphsToDevice));
+        work_ += units + (units > 0 ? largeGlyphs(rest, 1) : 0);
+    }
+}
+
+void MetafilePainter::chargeCharacters(double count, double height, const QTransform& toDevice,
+                                       bool shown) {
+    work_ += count * gdiCharacterUnits;
+    // The characters of a run may all lie on one another, each drawn as
+    // a path when large.
+    if (shown && !(height * scaleOf(toDevice * toNatural()) < largeGlyphPixels))
+        work_ += count * largeCharacterUnits;
 }
 
 QTransform MetafilePainter::toNatural() const {

@@ -229,4 +229,77 @@ QByteArray emfPlusStringOfTinyEm() {
     return b.bytes();
 }
 
+namespace {
+
+// `length` characters of words of five letters, a space after each.
+QString words(int length) {
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += i % 6 == 5 ? QChar(' ') : QChar('a' + i % 26);
+    return text;
+}
+
+// An EMF+ picture of 384 x 288 pixels whose world is turned by `angle`
+// degrees and scaled by `scale` about its centre, in a font of `em`
+// pixels.
+EmfPlusBuilder plusTextPicture(double em, double angle, double scale) {
+    EmfPlusBuilder b({384, 288});
+    b.object(1, emfplus::FontObject, EmfPlusBuilder::font(float(em), 2, 0, "DejaVu Sans"));
+    if (angle != 0 || scale != 1) {
+        b.plus(emfplus::TranslateWorldTransform, 0, EmfBuilder::floats({192, 144}));
+        b.plus(emfplus::RotateWorldTransform, 0, EmfBuilder::floats({float(angle)}));
+        b.plus(emfplus::ScaleWorldTransform, 0, EmfBuilder::floats({float(scale), float(scale)}));
+        b.plus(emfplus::TranslateWorldTransform, 0, EmfBuilder::floats({-192, -144}));
+    }
+    return b;
+}
+
+} // namespace
+
+QByteArray emfStackedText(int count, int characters, int height) {
+    EmfBuilder b = emf400x300();
+    b.record(emr::ExtCreateFontIndirectW, EmfBuilder::words({1, -height, 0, 0, 0, 400, 0, 0}) +
+                                              EmfBuilder::utf16(QString(32, QChar(0))))
+        .record(emr::SelectObject, {1});
+    const QByteArray text = EmfBuilder::utf16(words(characters)) +
+                            QByteArray(characters % 2 * 2, '\0'); // to whole words
+    const qint64 atText = 76, atAdvances = atText + text.size();
+    for (int i = 0; i < count; ++i)
+        b.record(emr::ExtTextOutW, EmfBuilder::words({0, 0, 0, 0, 1, 0, 0, 100, 200, characters,
+                                                      atText, 0, 0, 0, 0, 0, atAdvances}) +
+                                       text + QByteArray(4 * characters, '\0'));
+    return b.bytes();
+}
+
+QByteArray emfPlusLongStrings(int count, int length, double em, double angle, double scale,
+                              bool wrapped) {
+    EmfPlusBuilder b = plusTextPicture(em, angle, scale);
+    const QString text = words(length);
+    const QRectF box = wrapped ? QRectF(0, 0, 384, 288) : QRectF(0, 0, 0, 0);
+    for (int i = 0; i < count; ++i)
+        b.plus(emfplus::DrawString, emfplus::colourBrush | 1,
+               EmfPlusBuilder::argb(Qt::black) + EmfBuilder::words({0xFFFFFFFF, text.size()}) +
+                   EmfPlusBuilder::rect(box) + EmfBuilder::utf16(text));
+    return b.bytes();
+}
+
+QByteArray emfPlusDriverStrings(int count, int glyphs, double em, double angle, double scale,
+                                bool glyphIndices) {
+    EmfPlusBuilder b = plusTextPicture(em, angle, scale);
+    const QString text = words(glyphs);
+    QList<QPointF> origins;
+    for (int i = 0; i < glyphs; ++i)
+        origins.append({double(i * 37 % 384), double(i * 53 % 288)});
+    QByteArray codes;
+    for (int i = 0; i < glyphs; ++i)
+        codes += EmfBuilder::shorts({glyphIndices ? 36 + i % 40 : text[i].unicode()});
+    for (int i = 0; i < count; ++i)
+        b.plus(emfplus::DrawDriverString, emfplus::colourBrush | 1,
+               EmfPlusBuilder::argb(Qt::black) +
+                   EmfBuilder::words({glyphIndices ? 0 : 1, 0, glyphs}) + codes +
+                   EmfPlusBuilder::points(origins));
+    return b.bytes();
+}
+
 } // namespace fixtures

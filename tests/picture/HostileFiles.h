@@ -90,6 +90,18 @@ QByteArray emfPlusDrawingOneImage(int side, int count);
 QByteArray emfPlusNestedImagesDrawnOften(int times, int depth, bool emptyInnermost = false);
 // An EMF+ DrawString in a font whose em size is 10^-38 world units.
 QByteArray emfPlusStringOfTinyEm();
+// EMF+ text over a 384x288 picture whose world is turned by `angle`
+// degrees and scaled by `scale` about its centre, in a font of `em`
+// pixels: `count` DrawStrings of `length` characters, laid out in a box
+// the picture's size (`wrapped`) or on one line; `count` DrawDriverStrings
+// of `glyphs` characters or glyph numbers, each at an origin of its own.
+// A 400x300 enhanced metafile of `count` runs of `characters` characters
+// `height` pixels high, all drawn on one another (advances of 0).
+QByteArray emfStackedText(int count, int characters, int height);
+QByteArray emfPlusLongStrings(int count, int length, double em, double angle, double scale,
+                              bool wrapped);
+QByteArray emfPlusDriverStrings(int count, int glyphs, double em, double angle, double scale,
+                                bool glyphIndices);
 
 struct HostileFile {
     const char* name;

@@ -577,6 +577,12 @@ void MetafileTest::damaged_emf_fails_with_the_metafile_message_data() {
         QTest::newRow("whole-picture fills past the work budget") << b.bytes();
     }
     QTest::newRow("flood fills past the work budget") << emfFloodFills(1000);
+    QTest::newRow("EMF+ strings of 5000 characters, laid out 100 times")
+        << emfPlusLongStrings(100, 5000, 40, 0, 1, true);
+    QTest::newRow("EMF+ glyphs drawn on one another, each an em of 100 pixels")
+        << emfPlusDriverStrings(20, 1000, 100, 0, 1, true);
+    QTest::newRow("EMF+ large glyphs, each drawn as a path")
+        << emfPlusDriverStrings(10, 200, 400, 0, 1, true);
     QTest::newRow("frame 400 km wide")
         << EmfBuilder(QRect(0, 0, 40000000, 1000), {1000, 1000}, {100, 100}).bytes();
 }
@@ -619,6 +625,10 @@ void MetafileTest::hostile_emf_loads_and_draws_data() {
     QTest::newRow("triangles reaching 8e6 pixels down") << emfFarTipPolygons(10, 0);
     QTest::newRow("the same stroked with a 26000-pixel pen") << emfFarTipPolygons(10, 26000);
     QTest::newRow("EMF+ image drawn 100 times") << emfPlusDrawingOneImage(256, 100);
+    QTest::newRow("EMF+ strings of 5000 characters within the budget")
+        << emfPlusLongStrings(30, 5000, 40, 0, 1, true);
+    QTest::newRow("EMF+ glyph numbers at em 50 within the budget")
+        << emfPlusDriverStrings(10, 1000, 50, 0, 1, true);
 }
 
 void MetafileTest::hostile_emf_loads_and_draws() {
