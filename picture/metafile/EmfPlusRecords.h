@@ -101,7 +101,10 @@ public:
 
     // World to device units now.
     QTransform toDevice() const;
-    Target target() const { return {toDevice(), state.graphics.clip}; }
+    Target target() const {
+        const std::uint8_t mode = state.graphics.pixelOffset;
+        return {toDevice(), state.graphics.clip, mode != 2 && mode != 4};
+    }
 
     // The object in slot `id` (the low byte of the flags) as `T`; fails
     // with the metafile error when the slot holds no such object.

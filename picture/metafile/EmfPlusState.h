@@ -125,6 +125,9 @@ struct Graphics {
     double pageScale = 1;
     // The clipping area in device units; null when nothing is clipped.
     std::shared_ptr<const ClipArea> clip;
+    // GDI+ PixelOffsetMode: 2 (high quality) and 4 (half) put pixel n at
+    // n .. n + 1, as Qt does; the others centre it on n.
+    std::uint8_t pixelOffset = 0;
 };
 
 inline constexpr std::size_t objectSlots = 64;
@@ -143,6 +146,7 @@ struct State {
 struct Target {
     QTransform toDevice;
     std::shared_ptr<const ClipArea> clip;
+    bool centredPixels = true; // pixel n is centred on n: drawing moves half a pixel
 };
 
 // A run of text: laid out in a rectangle by a format (DrawString), or one

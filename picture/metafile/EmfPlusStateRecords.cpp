@@ -1,6 +1,6 @@
 // EMF+ records that change the graphics state: the world and page
-// transforms, the save stack and containers, the clip, and the settings
-// that only tune rendering quality (played as no change).
+// transforms, the save stack and containers, the clip, where pixels lie,
+// and the settings that only tune rendering quality (played as no change).
 #include "picture/metafile/EmfPlusMaths.h"
 #include "picture/metafile/EmfPlusRecords.h"
 
@@ -75,9 +75,12 @@ void addStateHandlers(HandlerTable& t) {
     auto at = [&t](Type type) -> Handler& { return t[type - FirstType]; };
     for (Type type :
          {Header, EndOfFile, Comment, SetRenderingOrigin, SetAntiAliasMode, SetTextRenderingHint,
-          SetTextContrast, SetInterpolationMode, SetPixelOffsetMode, SetCompositingMode,
-          SetCompositingQuality, SerializableObject, SetTsGraphics, SetTsClip})
+          SetTextContrast, SetInterpolationMode, SetCompositingMode, SetCompositingQuality,
+          SerializableObject, SetTsGraphics, SetTsClip})
         at(type) = noChange;
+    at(SetPixelOffsetMode) = [](Playback& p, std::uint16_t f, const RecordReader&) {
+        p.state.graphics.pixelOffset = f & 0xFF;
+    };
     at(GetDc) = [](Playback& p, std::uint16_t, const RecordReader&) {
         p.state.emfRecordsDraw = true;
     };

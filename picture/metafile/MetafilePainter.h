@@ -206,6 +206,8 @@ private:
                  Qt::ClipOperation op);
     // Sets transform and clip for EMF+ drawing.
     void preparePlus(const emfplus::Target& target);
+    // The target's device units to the image, with its pixel model.
+    QTransform plusToImage(const emfplus::Target& target) const;
     // Sets transform and clip for drawing in `toDevice`'s logical units.
     void prepare(const DcState& dc, const QTransform& toDevice);
     QPen pen(const DcState& dc, const QTransform& toImage) const;

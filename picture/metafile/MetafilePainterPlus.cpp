@@ -121,9 +121,21 @@ Qt::PenCapStyle cap(std::int32_t c) {
 
 } // namespace
 
+// GDI+ centres pixel n on coordinate n unless told otherwise; Qt's pixel n
+// covers n .. n + 1. The move is half a pixel of the picture at its natural
+// size, whatever picture this one is nested in; the clip stays where it is.
+QTransform MetafilePainter::plusToImage(const emfplus::Target& target) const {
+    const QTransform toImage = target.toDevice * deviceToImage_;
+    if (!target.centredPixels)
+        return toImage;
+    const QTransform naturalToImage = toNatural().inverted() * deviceToImage_;
+    const QPointF half = naturalToImage.map(QPointF(0.5, 0.5)) - naturalToImage.map(QPointF());
+    return toImage * QTransform::fromTranslate(half.x(), half.y());
+}
+
 void MetafilePainter::preparePlus(const emfplus::Target& target) {
     applyClip(target.clip);
-    painter_->setTransform(target.toDevice * deviceToImage_);
+    painter_->setTransform(plusToImage(target));
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_->setRenderHint(QPainter::Antialiasing);
 }
@@ -134,7 +146,7 @@ void MetafilePainter::plusFill(const QPainterPath& shape, const emfplus::Brush& 
     if (!painter_)
         return;
     preparePlus(target);
-    painter_->fillPath(visibleFill(shape), toBrush(brush, target.toDevice * deviceToImage_));
+    painter_->fillPath(visibleFill(shape), toBrush(brush, plusToImage(target)));
 }
 
 void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& p, double width,
@@ -143,7 +155,7 @@ void MetafilePainter::plusStroke(const QPainterPath& shape, const emfplus::Pen& 
     if (!painter_)
         return;
     preparePlus(target);
-    const QTransform toImage = target.toDevice * deviceToImage_;
+    const QTransform toImage = plusToImage(target);
     QPen pen(toBrush(p.brush, toImage), width);
     // Never thinner than a pixel, as GDI+ draws its thinnest lines.
     if (width <= 0 || width * scaleOf(toImage) < 1) {
@@ -226,7 +238,7 @@ void MetafilePainter::plusText(const emfplus::Text& text, const emfplus::Brush& 
     font.setUnderline(text.font.style & 4);
     font.setStrikeOut(text.font.style & 8);
     const double k = text.emWorld / layoutPixels; // world units per layout pixel
-    const QTransform toImage = target.toDevice * deviceToImage_;
+    const QTransform toImage = plusToImage(target);
     const QTransform layoutToWorld = QTransform::fromScale(k, k) * text.glyphTransform;
     painter_->setTransform(layoutToWorld * toImage);
     painter_->setFont(font);
@@ -296,7 +308,7 @@ void MetafilePainter::plusImage(const QImage& image, const QRectF& from,
     if (!painter_ || image.isNull())
         return;
     preparePlus(target);
-    painter_->setTransform(fromToWorld * target.toDevice * deviceToImage_);
+    painter_->setTransform(fromToWorld * plusToImage(target));
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     painter_->drawImage(from, image, from);
 }

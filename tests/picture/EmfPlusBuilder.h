@@ -41,6 +41,7 @@ enum : quint16 {
     DrawImagePoints = 0x401B,
     DrawString = 0x401C,
     SetAntiAliasMode = 0x401E,
+    SetPixelOffsetMode = 0x4022,
     Save = 0x4025,
     Restore = 0x4026,
     SetWorldTransform = 0x402A,

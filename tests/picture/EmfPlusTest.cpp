@@ -468,7 +468,7 @@ void EmfPlusTest::plus_only_records_draw_data() {
         const QByteArray arrow = EmfPlusBuilder::arrowCap(4, 4, 0, false);
         b.object(1, emfplus::PenObject, EmfPlusBuilder::cappedPen(2, blue, arrow, arrow));
         b.plus(emfplus::DrawLines, 1, words({2}) + EmfPlusBuilder::points({{40, 100}, {200, 100}}));
-    }) << QPoint(44, 97) << blue << QPoint(36, 100);
+    }) << QPoint(44, 98) << blue << QPoint(36, 100);
     const QRectF whole(0, 0, 48, 48), to(100, 50, 80, 60);
     const QPoint inTo(140, 80), leftOfTo(90, 80);
     QTest::newRow("metafile image: an EMF+ picture into a rectangle")
@@ -575,6 +575,44 @@ void EmfPlusTest::plus_only_records_draw() {
                  qAbs(drawn.blue() - colour.blue()) <= 8 && drawn.alpha() == 255,
              qPrintable(drawn.name(QColor::HexArgb)));
     QCOMPARE(qAlpha(image.pixel(blankAt)), 0);
+}
+
+// GDI+ centres pixel n on coordinate n unless the pixel offset mode is half
+// (4) or high quality (2): a one-pixel line at y = 50 fills row 50, or
+// straddles rows 49 and 50. The mode is saved and restored with the state.
+void EmfPlusTest::pixel_offset_mode_places_thin_lines_data() {
+    QTest::addColumn<Build>("modes");
+    QTest::addColumn<QList<int>>("alphas"); // of rows 49, 50 and 51
+    auto mode = [](quint16 m) {
+        return Build([m](EmfPlusBuilder& b) { b.plus(emfplus::SetPixelOffsetMode, m, {}); });
+    };
+    const QList<int> centred{0, 255, 0}, straddling{128, 128, 0};
+    QTest::newRow("default") << Build([](EmfPlusBuilder&) {}) << centred;
+    QTest::newRow("none") << mode(3) << centred;
+    QTest::newRow("high speed") << mode(1) << centred;
+    QTest::newRow("half") << mode(4) << straddling;
+    QTest::newRow("high quality") << mode(2) << straddling;
+    QTest::newRow("half, saved and restored over none") << Build([](EmfPlusBuilder& b) {
+        b.plus(emfplus::SetPixelOffsetMode, 4, {});
+        b.plus(emfplus::Save, 0, words({1}));
+        b.plus(emfplus::SetPixelOffsetMode, 3, {});
+        b.plus(emfplus::Restore, 0, words({1}));
+    }) << straddling;
+}
+
+void EmfPlusTest::pixel_offset_mode_places_thin_lines() {
+    QFETCH(Build, modes);
+    QFETCH(QList<int>, alphas);
+    EmfPlusBuilder b;
+    b.object(1, emfplus::PenObject, EmfPlusBuilder::pen(1, blue));
+    modes(b);
+    b.plus(emfplus::DrawLines, 1, words({2}) + EmfPlusBuilder::points({{10, 50}, {200, 50}}));
+    const QImage image = load(b.bytes()).rendered();
+    for (int row = 0; row < 3; ++row)
+        QVERIFY2(qAbs(qAlpha(image.pixel(100, 49 + row)) - alphas[row]) <= 8,
+                 qPrintable(QStringLiteral("row %1: alpha %2")
+                                .arg(49 + row)
+                                .arg(qAlpha(image.pixel(100, 49 + row)))));
 }
 
 void EmfPlusTest::text_draws_where_its_layout_says() {

@@ -17,6 +17,8 @@ private slots:
     void custom_caps_turn_with_the_line_and_cut_it();
     void plus_only_records_draw_data();
     void plus_only_records_draw();
+    void pixel_offset_mode_places_thin_lines_data();
+    void pixel_offset_mode_places_thin_lines();
     void metafile_images_spend_the_outer_budget();
     void text_draws_where_its_layout_says();
     void dual_file_draws_from_its_emf_records();

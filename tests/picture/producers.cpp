@@ -110,20 +110,6 @@ const QHash<QString, QString>& libreofficeGaps() {
          QStringLiteral("LibreOffice is wrong: it fills EMF+ hatch brushes with their ground "
                         "colour only and leaves out the rectangle under a rotated world "
                         "transform")},
-        {QStringLiteral("emfplus-arrow-caps.emf"),
-         QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
-                        "the lines end flat without their arrowheads (and run on to where the "
-                        "arrows' vertices are)")},
-        {QStringLiteral("emfplus-anchor-caps.emf"),
-         QStringLiteral("LibreOffice draws the anchors, but every line half a pixel lower than "
-                        "its coordinates (pixel centres on whole coordinates, GDI+'s default "
-                        "pixel offset, which we do not follow), so each edge of the 6-pixel "
-                        "lines is a half-covered row off; it also puts the arrow anchor's vertex "
-                        "4 pixels past the line's end, where GDI+ documents it on the end point, "
-                        "and draws the square anchor smaller")},
-        {QStringLiteral("emfplus-path-caps.emf"),
-         QStringLiteral("LibreOffice is wrong: it draws none of the pens' custom line caps, so "
-                        "the diamond, the bar and the square are missing")},
         {QStringLiteral("emfplus-metafile-images.emf"),
          QStringLiteral("LibreOffice is wrong: it draws the whole enhanced metafile where the "
                         "image record's source rectangle names only its right half")},
