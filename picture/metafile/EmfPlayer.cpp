@@ -124,6 +124,7 @@ public:
     void playNested(MetafilePainter& painter, Playback& outer, const QRectF&) const override {
         playAll(painter, &outer);
     }
+    QRectF frame() const override { return header_.deviceFrame; }
 
 protected:
     void play(QImage& image, const QTransform& naturalToImage) const override {

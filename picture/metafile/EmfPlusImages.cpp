@@ -4,10 +4,14 @@
 // the object is read, so a picture whose bitmaps cannot be drawn fails on
 // loading; each is decoded once, when stored.
 #include "picture/metafile/EmfPlusRecords.h"
+#include "picture/metafile/MetafilePainter.h"
 #include "picture/metafile/NestedMetafile.h"
 
 #include <QBuffer>
 #include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstring>
 #include <optional>
@@ -136,6 +140,54 @@ std::optional<long long> pixelCount(const Image& image) {
     return (long long)size.width() * size.height();
 }
 
+// A texture's metafile played once into a tile at the natural pixels the
+// brush covers, so tiling it costs what a bitmap texture of that size does.
+// Its pixels are charged as a decoded bitmap's, its records to the outer
+// budget; a damaged one keeps what its records before the damage drew. One
+// nested too deep, or with no size of its own, is no texture.
+void renderTile(Playback& p, Brush& brush) {
+    const Image& image = *brush.image;
+    const std::shared_ptr<const NestedMetafile> picture =
+        openNested(image.metafileKind, image.bytes, p.emf.decodeBitmap, p.decodeRaster);
+    const QRectF frame = picture ? picture->frame() : QRectF();
+    if (!picture || p.emf.depth() >= maxNesting || !(frame.width() > 0) || !(frame.height() > 0))
+        return;
+    const double scale = p.painter.naturalScale(brush.transform * p.toDevice());
+    if (!std::isfinite(scale) || !(scale > 0))
+        return;
+    double width = std::max(1.0, std::ceil(frame.width() * scale)),
+           height = std::max(1.0, std::ceil(frame.height() * scale));
+    // Never more pixels than a bitmap may hold, nor a side past what the
+    // raster engine draws.
+    constexpr double maxSide = 1 << 14;
+    const double shrink = std::min({1.0, std::sqrt(double(maxImagePixels) / (width * height)),
+                                    maxSide / width, maxSide / height});
+    width = std::max(1.0, std::floor(width * shrink));
+    height = std::max(1.0, std::floor(height * shrink));
+    p.emf.spend(width * height * pixelUnits);
+    QImage tile;
+    std::optional<MetafilePainter> painter;
+    if (p.painter.isDryRun()) {
+        painter.emplace();
+    } else {
+        tile = QImage(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        painter.emplace(tile,
+                        QTransform::fromTranslate(-frame.left(), -frame.top()) *
+                            QTransform::fromScale(width / frame.width(), height / frame.height()));
+    }
+    painter->setWorkArea(frame, QSizeF(width, height));
+    try {
+        picture->playNested(*painter, p.emf, frame);
+    } catch (const rtl::EInvalidGraphic&) {
+        if (p.emf.overBudget())
+            throw;
+    }
+    painter.reset();
+    brush.texture = tile;
+    brush.textureSize = frame.size();
+}
+
 } // namespace
 
 void checkImage(const Image& image) {
@@ -156,8 +208,6 @@ void checkImage(const Image& image) {
 
 void decodeImages(Playback& p, StoredObject& object) {
     auto decode = [&p](const Image& image) {
-        if (image.kind == Image::Metafile)
-            return QImage(); // a texture of a metafile is not drawn
         auto decoded = [&] {
             if (image.kind == Image::Pixels)
                 return pixels(image);
@@ -189,7 +239,11 @@ void decodeImages(Playback& p, StoredObject& object) {
         }
     };
     auto decodeBrush = [&](Brush& brush) {
-        if (brush.kind == Brush::Texture && brush.image)
+        if (brush.kind != Brush::Texture || !brush.image)
+            return;
+        if (brush.image->kind == Image::Metafile)
+            renderTile(p, brush);
+        else
             brush.texture = decode(*brush.image);
     };
     if (Image* image = std::get_if<Image>(&object)) {

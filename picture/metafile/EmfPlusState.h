@@ -65,6 +65,7 @@ struct Brush {
     QGradientStops stops;               // a linear gradient's colours along 0 .. 1
     std::shared_ptr<const Image> image; // texture brushes, as read
     QImage texture;                     // and decoded, when stored
+    QSizeF textureSize;                 // the texture's size in brush units; empty: a pixel a unit
 };
 
 // A custom line cap: shapes drawn at an end of a line, in cap units (the

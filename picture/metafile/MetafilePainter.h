@@ -86,6 +86,12 @@ public:
         double baseClipWork_;
     };
 
+    // Natural pixels per logical unit of `toDevice`, however large the
+    // picture is painted, so a dry run measures what painting draws.
+    double naturalScale(const QTransform& toDevice) const {
+        return scaleOf(toDevice * toNatural());
+    }
+
     // Counts setting `clip` (device units) on the painter, which rasterizes
     // a path as it does a fill; regions cost what combining them counted.
     void chargeClip(const ClipArea& clip);

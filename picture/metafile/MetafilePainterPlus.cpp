@@ -107,7 +107,12 @@ QBrush toBrush(const emfplus::Brush& b, const QTransform& worldToImage) {
         if (b.texture.isNull())
             return QBrush(b.colour);
         QBrush brush(b.texture);
-        brush.setTransform(b.transform);
+        brush.setTransform(
+            b.textureSize.isEmpty()
+                ? b.transform
+                : QTransform::fromScale(b.textureSize.width() / b.texture.width(),
+                                        b.textureSize.height() / b.texture.height()) *
+                      b.transform);
         return brush;
     }
     default:

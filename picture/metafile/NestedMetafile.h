@@ -26,6 +26,9 @@ public:
     // past the budget, after drawing the records before it.
     virtual void playNested(MetafilePainter& painter, Playback& outer,
                             const QRectF& from) const = 0;
+    // The whole picture in those units, as a texture tiles it; empty for a
+    // metafile without a placeable header, which has no size of its own.
+    virtual QRectF frame() const = 0;
 };
 
 // The kinds of metafile an EMF+ image holds.

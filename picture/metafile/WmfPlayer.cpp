@@ -118,6 +118,7 @@ public:
     void playNested(MetafilePainter& painter, Playback& outer, const QRectF& from) const override {
         playAll(painter, &outer, from);
     }
+    QRectF frame() const override { return header_.placeable ? header_.box : QRectF(); }
 
 protected:
     void play(QImage& image, const QTransform& naturalToImage) const override {

@@ -91,6 +91,16 @@ QByteArray EmfPlusBuilder::hatchBrush(quint32 style, QColor fore, QColor back) {
     return EmfBuilder::words({graphicsVersion, 1, style}) + argb(fore) + argb(back);
 }
 
+QByteArray EmfPlusBuilder::textureBrush(const QByteArray& image, const QTransform& t) {
+    // Wrap mode 0: tiled.
+    if (t.isIdentity())
+        return EmfBuilder::words({graphicsVersion, 2, 0, 0}) + image;
+    return EmfBuilder::words({graphicsVersion, 2, 0x02, 0}) +
+           EmfBuilder::floats({float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()),
+                               float(t.dx()), float(t.dy())}) +
+           image;
+}
+
 QByteArray EmfPlusBuilder::linearBrush(QRectF r, QColor start, QColor end) {
     // No optional data; wrap mode tile.
     return EmfBuilder::words({graphicsVersion, 4, 0, 0}) + rect(r) + argb(start) + argb(end) +

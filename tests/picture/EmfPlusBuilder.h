@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
 namespace fixtures {
 
@@ -94,6 +95,9 @@ public:
     static QByteArray solidBrush(QColor colour);
     static QByteArray hatchBrush(quint32 style, QColor fore, QColor back);
     static QByteArray linearBrush(QRectF rect, QColor start, QColor end);
+    // A texture brush tiling `image` (an image object's data, such as
+    // metafileImage's), placed by `transform` when it is not the identity.
+    static QByteArray textureBrush(const QByteArray& image, const QTransform& transform = {});
     // A pen `width` world units wide drawing with a solid colour.
     static QByteArray pen(float width, QColor colour);
     // A pen as pen() with custom caps at the start and end (either may be

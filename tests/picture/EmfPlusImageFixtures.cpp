@@ -121,10 +121,46 @@ bool nesting(const QDir& dir) {
     return writeFixture(dir, QStringLiteral("emfplus-nested-images"), b.bytes(), p);
 }
 
+// An enhanced metafile of 20 x 20 device units: its left half navy, its
+// right half orange, so its tiles show.
+QByteArray halves() {
+    EmfBuilder e(QRect(0, 0, 200, 200));
+    e.record(emr::CreateBrushIndirect, {1, 0, colorref(navy), 0})
+        .record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {emr::nullPen})
+        .record(emr::Rectangle, {0, 0, 11, 21})
+        .record(emr::CreateBrushIndirect, {2, 0, colorref(orange), 0})
+        .record(emr::SelectObject, {2})
+        .record(emr::Rectangle, {10, 0, 21, 21});
+    return e.bytes();
+}
+
+bool texture(const QDir& dir) {
+    EmfPlusBuilder b(QSize(240, 180));
+    Probes p;
+    const QByteArray image = EmfPlusBuilder::metafileImage(3, halves());
+    // Tiles of 20 x 20 from the origin: x 20 .. 30 navy, 30 .. 40 orange.
+    b.object(0, emfplus::BrushObject, EmfPlusBuilder::textureBrush(image));
+    b.plus(emfplus::FillRects, 0, words({0, 1}) + EmfPlusBuilder::rect({20, 20, 200, 80}));
+    p.mean({22, 22, 6, 6}, navy, "the first tile's left half");
+    p.mean({32, 22, 6, 6}, orange, "its right half");
+    p.mean({182, 82, 6, 6}, navy, "a tile further along and down, its left half");
+    p.mean({192, 92, 6, 6}, orange, "and its right half");
+    p.blank({20, 102, 200, 6}, "nothing below the rectangle filled");
+    // The brush's transform doubles the tile: x 40 .. 60 navy, 60 .. 80 orange.
+    b.object(1, emfplus::BrushObject,
+             EmfPlusBuilder::textureBrush(image, QTransform::fromScale(2, 2)));
+    b.plus(emfplus::FillRects, 0, words({1, 1}) + EmfPlusBuilder::rect({20, 110, 200, 60}));
+    p.mean({42, 115, 14, 14}, navy, "the doubled tile's left half");
+    p.mean({62, 115, 14, 14}, orange, "its right half");
+    p.mean({142, 150, 14, 14}, orange, "the doubled tile further along");
+    return writeFixture(dir, QStringLiteral("emfplus-metafile-texture"), b.bytes(), p);
+}
+
 } // namespace
 
 bool metafileImageFixtures(const QDir& dir) {
-    return images(dir) && nesting(dir);
+    return images(dir) && nesting(dir) && texture(dir);
 }
 
 } // namespace fixtures

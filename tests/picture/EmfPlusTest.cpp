@@ -91,6 +91,40 @@ fixtures::WmfBuilder redWmf() {
     return w;
 }
 
+// An EMF of 20 x 10 device units: its left half red, its right half blue;
+// without its blue half and end when `damaged`.
+QByteArray halvesEmf(bool damaged = false) {
+    EmfBuilder e(QRect(0, 0, 200, 100));
+    e.record(emr::CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+        .record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {emr::nullPen})
+        .record(emr::Rectangle, {0, 0, 11, 11});
+    if (damaged)
+        return e.bytes(false);
+    e.record(emr::CreateBrushIndirect, {2, 0, 0xFF0000, 0})
+        .record(emr::SelectObject, {2})
+        .record(emr::Rectangle, {10, 0, 21, 11});
+    return e.bytes();
+}
+
+// Fills 0 .. 100 square with a texture brush tiling `emf`.
+void fillTextured(EmfPlusBuilder& b, const QByteArray& emf, const QTransform& transform = {}) {
+    b.object(6, emfplus::BrushObject,
+             EmfPlusBuilder::textureBrush(EmfPlusBuilder::metafileImage(3, emf), transform));
+    b.plus(emfplus::FillRects, 0, words({6, 1}) + EmfPlusBuilder::rect({0, 0, 100, 100}));
+}
+
+// A picture of 48 x 48 pixels filled by a texture of halvesEmf, drawn in
+// pictures `depth` deep.
+QByteArray texturedPicture(int depth) {
+    EmfPlusBuilder b(QSize(48, 48));
+    if (depth == 1)
+        fillTextured(b, halvesEmf());
+    else
+        drawMetafile(b, 4, texturedPicture(depth - 1), QRectF(0, 0, 48, 48), QRectF(0, 0, 48, 48));
+    return b.bytes();
+}
+
 QByteArray png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -534,30 +568,63 @@ void EmfPlusTest::plus_only_records_draw_data() {
         drawMetafile(b, 4, nestedRed(4), whole, to);
         fillRect(b, QRectF(10, 10, 40, 30), red);
     }) << QPoint(30, 25) << red << inTo;
+    // The texture is 20 x 10: red then blue; x 45 and y 15 lie in the
+    // second tile along and down.
+    QTest::newRow("metafile texture: tiled, its left half")
+        << Build([](EmfPlusBuilder& b) { fillTextured(b, halvesEmf()); }) << QPoint(45, 15) << red
+        << QPoint(150, 150);
+    QTest::newRow("metafile texture: tiled, its right half")
+        << Build([](EmfPlusBuilder& b) { fillTextured(b, halvesEmf()); }) << QPoint(55, 25) << blue
+        << QPoint(150, 150);
+    QTest::newRow("metafile texture: under the brush's transform, twice as large")
+        << Build(
+               [](EmfPlusBuilder& b) { fillTextured(b, halvesEmf(), QTransform::fromScale(2, 2)); })
+        << QPoint(65, 5) << blue << QPoint(150, 150);
+    QTest::newRow("metafile texture: a damaged one keeps what it drew, the rest clear")
+        << Build([](EmfPlusBuilder& b) { fillTextured(b, halvesEmf(true)); }) << QPoint(5, 5) << red
+        << QPoint(15, 5);
+    QTest::newRow("metafile texture: its tile the third picture down")
+        << Build([=](EmfPlusBuilder& b) { drawMetafile(b, 4, texturedPicture(2), whole, to); })
+        << QPoint(102, 52) << red << leftOfTo;
+    // Its tile would be a fourth picture down: no texture, a black fill.
+    QTest::newRow("metafile texture: counts a level of nesting")
+        << Build([=](EmfPlusBuilder& b) { drawMetafile(b, 4, texturedPicture(3), whole, to); })
+        << QPoint(102, 52) << QColor(Qt::black) << leftOfTo;
 }
 
-// Each full fill of the picture a metafile image draws counts as the outer
-// picture's: drawn often enough, it goes past the outer budget.
+// Each full fill of the picture a metafile image draws, or a metafile
+// texture's tile each time its brush is stored, counts as the outer
+// picture's: done often enough, it goes past the outer budget.
 void EmfPlusTest::metafile_images_spend_the_outer_budget() {
     const QByteArray fills = redPicture([](EmfPlusBuilder& inner) {
         for (int i = 0; i < 100; ++i)
             fillRect(inner, QRectF(0, 0, 48, 48), blue);
     });
-    auto drawnTimes = [&](int times) {
+    auto drawnTimes = [&](int times, bool texture) {
         EmfPlusBuilder b;
-        b.object(7, emfplus::ImageObject, EmfPlusBuilder::metafileImage(4, fills));
-        for (int i = 0; i < times; ++i)
-            b.plus(emfplus::DrawImage, 7,
-                   words({0, 2}) + EmfPlusBuilder::rect({0, 0, 48, 48}) +
-                       EmfPlusBuilder::rect({0, 0, 240, 192}));
+        const QByteArray image = EmfPlusBuilder::metafileImage(4, fills);
+        if (!texture)
+            b.object(7, emfplus::ImageObject, image);
+        for (int i = 0; i < times; ++i) {
+            if (!texture) {
+                b.plus(emfplus::DrawImage, 7,
+                       words({0, 2}) + EmfPlusBuilder::rect({0, 0, 48, 48}) +
+                           EmfPlusBuilder::rect({0, 0, 240, 192}));
+                continue;
+            }
+            b.object(7, emfplus::BrushObject, EmfPlusBuilder::textureBrush(image));
+            b.plus(emfplus::FillRects, 0, words({7, 1}) + EmfPlusBuilder::rect({0, 0, 240, 192}));
+        }
         return b.bytes();
     };
-    QCOMPARE(load(drawnTimes(5)).rendered().pixelColor(100, 100), red);
-    try {
-        load(drawnTimes(15));
-        QFAIL("loaded");
-    } catch (const rtl::EInvalidGraphic& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("メタファイルが無効です"));
+    for (bool texture : {false, true}) {
+        QCOMPARE(load(drawnTimes(5, texture)).rendered().pixelColor(100, 100), red);
+        try {
+            load(drawnTimes(15, texture));
+            QFAIL("loaded");
+        } catch (const rtl::EInvalidGraphic& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("メタファイルが無効です"));
+        }
     }
 }
 

@@ -220,6 +220,24 @@ QByteArray emfPlusNestedImagesDrawnOften(int times, int depth, bool emptyInnermo
     return picture;
 }
 
+QByteArray emfPlusMetafileTextureFills(int side, int innerFills, int stores, int fills) {
+    EmfPlusBuilder inner({side, side});
+    for (int i = 0; i < innerFills; ++i)
+        inner.plus(emfplus::FillRects, emfplus::colourBrush,
+                   EmfPlusBuilder::argb(i % 2 ? Qt::black : Qt::red) + EmfBuilder::words({1}) +
+                       EmfPlusBuilder::rect({0, 0, double(side), double(side)}));
+    const QByteArray brush =
+        EmfPlusBuilder::textureBrush(EmfPlusBuilder::metafileImage(4, inner.bytes()));
+    EmfPlusBuilder b({384, 288});
+    for (int s = 0; s < stores; ++s) {
+        b.object(1, emfplus::BrushObject, brush);
+        for (int i = 0; i < fills; ++i)
+            b.plus(emfplus::FillRects, 0,
+                   EmfBuilder::words({1, 1}) + EmfPlusBuilder::rect({0, 0, 384, 288}));
+    }
+    return b.bytes();
+}
+
 QByteArray emfPlusStringOfTinyEm() {
     EmfPlusBuilder b;
     b.object(1, emfplus::FontObject, EmfPlusBuilder::font(1e-38f, 0, 0, "DejaVu Sans"));

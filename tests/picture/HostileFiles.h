@@ -88,6 +88,10 @@ QByteArray emfPlusDrawingOneImage(int side, int count);
 // EMF+ pictures `depth` deep, each drawing the one inside it as an image
 // `times` times, the innermost one fill or (`emptyInnermost`) nothing.
 QByteArray emfPlusNestedImagesDrawnOften(int times, int depth, bool emptyInnermost = false);
+// An EMF+ picture storing `stores` times a texture brush whose image is an
+// EMF+ picture of side x side pixels filled `innerFills` times, each time
+// filling the whole picture with it `fills` times.
+QByteArray emfPlusMetafileTextureFills(int side, int innerFills, int stores, int fills);
 // An EMF+ DrawString in a font whose em size is 10^-38 world units.
 QByteArray emfPlusStringOfTinyEm();
 // EMF+ text over a 384x288 picture whose world is turned by `angle`

@@ -113,6 +113,9 @@ const QHash<QString, QString>& libreofficeGaps() {
         {QStringLiteral("emfplus-metafile-images.emf"),
          QStringLiteral("LibreOffice is wrong: it draws the whole enhanced metafile where the "
                         "image record's source rectangle names only its right half")},
+        {QStringLiteral("emfplus-metafile-texture.emf"),
+         QStringLiteral("LibreOffice is wrong: it leaves out both rectangles filled by texture "
+                        "brushes whose image is a metafile, where GDI+ tiles the metafile")},
         {QStringLiteral("emfplus-symbols.emf"),
          QStringLiteral("LibreOffice is wrong: it reads no EMF+ symbol font's codes, drawing "
                         "missing glyphs' boxes for Wingdings' and a Latin g for Webdings', and "
@@ -193,8 +196,11 @@ const std::vector<SkippedRecord>& skippedRecords() {
 //   inside a line whose ends differ, or have anchor, triangle or custom
 //   caps, end flat; elsewhere they take the line's cap. The pen's dash cap
 //   is not read.
-// - EMF+ texture brushes whose image is a metafile: the fill is black, as
-//   for a damaged texture, not the metafile tiled.
+// - EMF+ texture brushes tile their image in every wrap mode: the flipped
+//   and clamped modes draw as plain tiles. A metafile texture is played
+//   once into a tile at the picture's natural size, so the picture painted
+//   larger shows it enlarged, not sharp; a WMF without a placeable header
+//   has no size to tile and fills black, as a damaged texture does.
 // - Text in a symbol font is drawn as the Unicode characters its codes
 //   stand for (Symbola and DejaVu Serif hold them all), not in the font's
 //   own glyphs: shapes and widths differ a little from Windows', and
