@@ -157,11 +157,12 @@ void renderTile(Playback& p, Brush& brush) {
         return;
     double width = std::max(1.0, std::ceil(frame.width() * scale)),
            height = std::max(1.0, std::ceil(frame.height() * scale));
-    // Never more pixels than a bitmap may hold, nor a side past what the
-    // raster engine draws.
-    constexpr double maxSide = 1 << 14;
-    const double shrink = std::min({1.0, std::sqrt(double(maxImagePixels) / (width * height)),
-                                    maxSide / width, maxSide / height});
+    // A quarter of the pixels a bitmap may hold (16 MB), so that a small
+    // file's tile stays far inside the memory a picture may take, and no
+    // side past what the raster engine draws.
+    constexpr double maxTilePixels = maxImagePixels / 4, maxSide = 1 << 14;
+    const double shrink = std::min(
+        {1.0, std::sqrt(maxTilePixels / (width * height)), maxSide / width, maxSide / height});
     width = std::max(1.0, std::floor(width * shrink));
     height = std::max(1.0, std::floor(height * shrink));
     p.emf.spend(width * height * pixelUnits);

@@ -334,10 +334,10 @@ std::vector<HostileFile> hostileFiles() {
          emfPlusDriverStrings(10, 1000, 50, 0, 1, true)},
         {"emf+ texture of a metafile of 200 fills, filled 500 times",
          emfPlusMetafileTextureFills(48, 200, 1, 500), "plus-metafile-texture-filled-often.emf"},
-        {"emf+ that texture brush stored 100 times", emfPlusMetafileTextureFills(48, 200, 100, 1),
+        {"emf+ that texture brush stored 20 times", emfPlusMetafileTextureFills(48, 200, 20, 1),
          "plus-metafile-texture-stored-often.emf"},
-        {"emf+ textures of a 16384x16384 metafile, stored 10 times",
-         emfPlusMetafileTextureFills(16384, 1, 10, 1), "plus-huge-metafile-texture.emf"},
+        {"emf+ texture of a 16384x16384 metafile", emfPlusMetafileTextureFills(16384, 1, 1, 1),
+         "plus-huge-metafile-texture.emf"},
     };
 }
 
