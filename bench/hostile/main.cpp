@@ -2,8 +2,10 @@
 // objects, each fetched into a 105x105 Image1 and copied to a docked,
 // proportional Image2 as the image workflow does, painting both. Prints the
 // outcome (shown and its size, or the error), wall time and peak memory of
-// each, next to the limits. Every run is a forked child with a time-out.
-// --write stores the files kept as fuzz regressions in DIR instead.
+// each, next to the limits. Every run is a fresh process with a time-out: a
+// forked child would carry every hostile file the parent built, tens of
+// megabytes that are not the picture's. --write stores the files kept as
+// fuzz regressions in DIR instead; --show is the child's side.
 //
 //   bench_hostile [--runs 3] [--timeout 30] | --write DIR
 #include "HostileFiles.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,17 +87,27 @@ Result showInChild(const QByteArray& bytes) {
     return result;
 }
 
-Result runInChild(const QByteArray& bytes, int timeout) {
+// The child's side: shows the file at `path` and writes the result to `fd`.
+int showFile(const char* path, int fd) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Result result = showInChild(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return ::write(fd, &result, sizeof result) == sizeof result ? 0 : 1;
+}
+
+// Runs `bytes` in a fresh process of this program; the alarm outlives exec.
+Result runInChild(const std::string& path, int timeout) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
+    const std::string fd = std::to_string(fds[1]);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
         ::alarm(unsigned(timeout));
-        const Result result = showInChild(bytes);
-        (void)!::write(fds[1], &result, sizeof result);
-        ::_exit(0);
+        ::execl("/proc/self/exe", "bench_hostile", "--show", path.c_str(), fd.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     ::close(fds[1]);
     Result result;
@@ -134,6 +147,8 @@ int writeReproducers(const char* dir) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return writeReproducers(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--show") == 0)
+        return showFile(argv[2], std::atoi(argv[3]));
     int runs = 3, timeout = 30;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
@@ -151,13 +166,22 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8s | %-44s | %8s %6s %6s | %8s %6s %4s\n", "file", "bytes", "outcome",
                 "median s", "max s", "limit", "peak MiB", "limit", "ok");
     bool allOk = true;
+    const std::string path = std::string(runtime) + "/file";
     for (const auto& file : fixtures::hostileFiles()) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(file.bytes.constData(), file.bytes.size());
+            if (!out.flush()) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
         std::vector<double> seconds;
         double peak = 0;
         std::string outcome;
         bool finished = true;
         for (int run = 0; run < runs; ++run) {
-            const Result r = runInChild(file.bytes, timeout);
+            const Result r = runInChild(path, timeout);
             finished = finished && r.seconds >= 0;
             seconds.push_back(r.seconds >= 0 ? r.seconds : timeout);
             peak = std::max(peak, r.peakMiB);
@@ -176,6 +200,7 @@ int main(int argc, char** argv) {
     std::printf("\ntime = loading, painting Image1, copying to Image2 and painting it;\n"
                 "peak = the child's peak resident memory from just before the load "
                 "(Qt and the widgets included).\n");
+    ::unlink(path.c_str());
     ::rmdir(runtime);
     return allOk ? 0 : 1;
 }
