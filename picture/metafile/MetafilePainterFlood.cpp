@@ -88,10 +88,12 @@ void MetafilePainter::floodFill(QPointF start, QRgb colour, bool surface, const 
     const QRect image = image_->rect();
     if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
         return;
-    const QPointF pixel(std::floor(at.x()), std::floor(at.y()));
-    if (!QRectF(image).contains(pixel))
+    // The pixel the point falls in; QRectF::contains would also take the
+    // right and bottom edges, one pixel past the image.
+    const double column = std::floor(at.x()), row = std::floor(at.y());
+    if (!(column >= 0 && column < image.width() && row >= 0 && row < image.height()))
         return;
-    const QPoint seed = pixel.toPoint();
+    const QPoint seed{int(column), int(row)};
 
     // Where the clip lets the fill go: the clip drawn as a mask, its
     // antialiased edge counting where it covers half a pixel or more.
