@@ -50,9 +50,20 @@ void draw(Playback& p, QImage image, QRectF from, QRectF to, std::uint32_t rop) 
     if (image.isNull())
         return;
     if (to.width() < 0 || to.height() < 0) {
-        image = image.copy(from.toAlignedRect()).mirrored(to.width() < 0, to.height() < 0);
+        // Only the part of the source inside the bitmap is copied, with the
+        // destination cut to match, as Qt cuts an unmirrored source: a copy
+        // of the whole source rectangle, which a file may make far larger
+        // than its bitmap, would be an image of that size.
+        const QRectF inside = from.normalized().intersected(QRectF(image.rect()));
+        if (inside.isEmpty() || from.width() == 0 || from.height() == 0)
+            return;
+        const double sx = to.width() / from.width(), sy = to.height() / from.height();
+        const QRectF cut(to.x() + (inside.x() - from.x()) * sx,
+                         to.y() + (inside.y() - from.y()) * sy, inside.width() * sx,
+                         inside.height() * sy);
+        image = image.copy(inside.toAlignedRect()).mirrored(cut.width() < 0, cut.height() < 0);
         from = QRectF(QPointF(0, 0), image.size());
-        to = to.normalized();
+        to = cut.normalized();
     }
     p.painter.drawBitmap(image, from, to, rop, p.dc.state, p.toDevice());
 }
